@@ -1,0 +1,21 @@
+// The program's entry sequence: the four long-lived windows in their order, then the
+// event loop until the main window closes.
+#pragma once
+
+#include "app/Forms.h"
+
+#include <memory>
+
+class TApplication {
+public:
+  TApplication();
+  ~TApplication();
+
+  // Shows the main window and runs the event loop; the exit code.
+  int Run();
+  TForms& Forms() { return forms_; }
+
+private:
+  TForms forms_;
+  std::unique_ptr<class TMainForm> main_;
+};

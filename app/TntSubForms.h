@@ -1,0 +1,35 @@
+// The base of every secondary window: the desktop's UI font, edit margins that follow
+// it, Escape closes (hides) the window, and a paint step that runs the window's layout.
+#pragma once
+
+#include <QWidget>
+
+class TTntSubForm : public QWidget {
+  Q_OBJECT
+public:
+  // Creates a window of class T owned by owner, runs its paint step once and then its
+  // creation handler, in that order.
+  template <class T, class... Args>
+  static T* Make(QWidget* owner, Args&&... args) {
+    T* form = new T(owner, std::forward<Args>(args)...);
+    TTntSubForm* base = form;
+    base->PaintStep();
+    base->FormCreate();
+    return form;
+  }
+
+  // Layout of the derived window, then the font step. Runs before every repaint.
+  void PaintStep();
+
+protected:
+  explicit TTntSubForm(QWidget* owner);
+
+  virtual void FormCreate() {}
+  // The derived window's layout; measures controls with the font of the last paint.
+  virtual void FormPaint() {}
+
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  void applyMessageFont();
+};

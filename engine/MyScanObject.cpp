@@ -1,0 +1,43 @@
+// The search engine's queries over the result tree.
+#include "engine/MyScanObject.h"
+
+TScanObject::TScanObject() = default;
+TScanObject::~TScanObject() = default;
+
+void TScanObject::CollectNodes(PNodeArray& Nodes, NodeKind Kind) const {
+  Nodes.clear();
+  if (!Tree)
+    return;
+  for (PNode n = Tree->FirstNode(); n != NoNode; n = Tree->NextNode(n))
+    if (Tree->GetNodeKind(n) == Kind)
+      Nodes.push_back(n);
+}
+
+int64_t TScanObject::CountNodes(NodeKind Kind) const {
+  int64_t count = 0;
+  if (Tree)
+    for (PNode n = Tree->FirstNode(); n != NoNode; n = Tree->NextNode(n))
+      count += Tree->GetNodeKind(n) == Kind;
+  return count;
+}
+
+int64_t TScanObject::SumSizes(NodeKind Kind) const {
+  int64_t sum = 0;
+  if (Tree)
+    for (PNode n = Tree->FirstNode(); n != NoNode; n = Tree->NextNode(n))
+      if (Tree->GetNodeKind(n) == Kind)
+        sum += Tree->NodeData(n)->Size;
+  return sum;
+}
+
+void TScanObject::SortBy(int Column, SortDirection Direction) {
+  if (!Tree)
+    return;
+  HeaderState& h = Tree->Header;
+  h.SortColumn = Column;
+  h.Direction = Direction;
+  std::fill(h.Images.begin(), h.Images.end(), -1);
+  if (Column >= 0 && size_t(Column) < h.Images.size())
+    h.Images[size_t(Column)] = Direction == SortDirection::Ascending ? 0 : 1;
+  Tree->SortByColumn(Column, Direction);
+}

@@ -1,0 +1,54 @@
+// The record and kind of every result-tree node, and the array of node references.
+#pragma once
+
+#include "engine/SharedBytes.h"
+#include "util/MyFunctions.h"
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A node of a tree list: an index into its node store, never a pointer, so that a
+// stale reference can be recognised. 0 is "no node".
+using PNode = uint32_t;
+constexpr PNode NoNode = 0;
+
+// What a node is; one byte per node, held by the tree beside the record.
+using NodeKind = uint8_t;
+constexpr NodeKind nkPlain = 0;
+constexpr NodeKind nkDenied = 1;
+constexpr NodeKind nkCandidate = 2;
+constexpr NodeKind nkDuplicate = 3;
+constexpr NodeKind nkGroup = 4;
+constexpr NodeKind nkDeniedGroup = 5;
+constexpr NodeKind nkConsumed = 255;
+
+enum CheckType : uint8_t { ctNone, ctCheckBox };
+enum CheckState : uint8_t { csUncheckedNormal, csUncheckedPressed, csCheckedNormal, csCheckedPressed };
+
+// Node references, valid only while their nodes exist.
+using PNodeArray = std::vector<PNode>;
+
+// The record of every result-tree node. Name and Dir keep the file system's own bytes,
+// which every file-system call uses; the display text is decoded from them. Copies
+// share the immutable bytes, so each copy behaves as an independent value.
+struct Fi {
+  SharedBytes Name;      // file name without folder
+  SharedBytes Dir;       // folder, ending with '/'; empty in headers
+  uint16_t ExtLen = 0;   // the extension is the last ExtLen bytes of Name
+  int64_t Size = 0;      // bytes; the common size in group headers, -1 for unreadable files
+  TDateTime Created = 0;
+  TDateTime Modified = 0;
+  int32_t ImageIndex = 0;  // cached icon, -1 until looked up
+
+  std::string_view Ext() const { return Name.view().substr(Name.size() - ExtLen); }
+  std::string Path() const;
+};
+
+// The extension of a name: from its last dot to the end, dot included; empty without a dot.
+std::string_view ExtensionOf(std::string_view name);
+
+// Text for the user from file-system bytes; bytes that are not UTF-8 show as U+FFFD.
+QString DisplayText(std::string_view bytes);

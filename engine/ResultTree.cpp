@@ -1,0 +1,327 @@
+// The node store: linked siblings for O(1) structure changes, row tables built on
+// demand for views, chunked storage so that millions of nodes never move in memory.
+#include "engine/ResultTree.h"
+
+#include "engine/NodeCompare.h"
+
+#include <algorithm>
+
+ResultTree::ResultTree(int columns) {
+  Header.Images.assign(size_t(std::max(columns, 0)), -1);
+  if (columns > 1)
+    Header.Images[1] = 0;
+  resetStorage();
+}
+
+ResultTree::~ResultTree() = default;
+
+void ResultTree::resetStorage() {
+  chunks_.clear();
+  chunks_.push_back(std::make_unique<Chunk>());
+  allocated_ = 1;  // id 0 is the invisible root
+  freeList_ = NoNode;
+  count_ = 0;
+  rowTables_.clear();
+}
+
+PNode ResultTree::allocate() {
+  PNode n;
+  if (freeList_ != NoNode) {
+    n = freeList_;
+    freeList_ = node(n).next;
+  } else {
+    n = allocated_++;
+    if ((n >> ChunkBits) >= chunks_.size())
+      chunks_.push_back(std::make_unique<Chunk>());
+  }
+  Node& x = node(n);
+  x = Node();
+  x.flags = Used;
+  rec(n) = Fi();
+  ++count_;
+  return n;
+}
+
+void ResultTree::release(PNode n) {
+  if (OnFreeNode)
+    OnFreeNode(n);
+  if (!rowTables_.empty())
+    rowTables_.erase(n);
+  rec(n) = Fi();
+  Node& x = node(n);
+  x.flags = 0;
+  x.first = x.last = x.prev = NoNode;
+  x.childCount = 0;
+  x.next = freeList_;
+  freeList_ = n;
+  --count_;
+}
+
+void ResultTree::forgetRows(PNode parent) {
+  if (!rowTables_.empty())
+    rowTables_.erase(parent);
+}
+
+void ResultTree::linkLast(PNode parent, PNode n) {
+  Node& p = node(parent);
+  Node& x = node(n);
+  x.parent = parent;
+  x.next = NoNode;
+  x.prev = p.last;
+  if (p.last != NoNode)
+    node(p.last).next = n;
+  else
+    p.first = n;
+  p.last = n;
+  ++p.childCount;
+  forgetRows(parent);
+}
+
+void ResultTree::linkFirst(PNode parent, PNode n) {
+  Node& p = node(parent);
+  Node& x = node(n);
+  x.parent = parent;
+  x.prev = NoNode;
+  x.next = p.first;
+  if (p.first != NoNode)
+    node(p.first).prev = n;
+  else
+    p.last = n;
+  p.first = n;
+  ++p.childCount;
+  forgetRows(parent);
+}
+
+void ResultTree::unlink(PNode n) {
+  Node& x = node(n);
+  Node& p = node(x.parent);
+  if (x.prev != NoNode)
+    node(x.prev).next = x.next;
+  else
+    p.first = x.next;
+  if (x.next != NoNode)
+    node(x.next).prev = x.prev;
+  else
+    p.last = x.prev;
+  --p.childCount;
+  forgetRows(x.parent);
+  x.prev = x.next = NoNode;
+}
+
+PNode ResultTree::NextNode(PNode n) const {
+  if (!valid(n))
+    return NoNode;
+  const Node* x = &node(n);
+  if (x->first != NoNode)
+    return x->first;
+  while (true) {
+    if (x->next != NoNode)
+      return x->next;
+    if (x->parent == Root)
+      return NoNode;
+    x = &node(x->parent);
+  }
+}
+
+PNode ResultTree::AppendChild(PNode parent) {
+  if (parent != Root && !valid(parent))
+    return NoNode;
+  if (notifying())
+    observer_->NodeAboutToBeInserted(parent, int(node(parent).childCount));
+  const PNode n = allocate();
+  linkLast(parent, n);
+  if (notifying())
+    observer_->NodeInserted();
+  return n;
+}
+
+PNode ResultTree::InsertFirst() {
+  if (notifying())
+    observer_->NodeAboutToBeInserted(Root, 0);
+  const PNode n = allocate();
+  linkFirst(Root, n);
+  if (notifying())
+    observer_->NodeInserted();
+  return n;
+}
+
+void ResultTree::MoveUnder(PNode n, PNode target) {
+  if (!valid(n) || (target != Root && !valid(target)))
+    return;
+  for (PNode a = target; a != Root; a = node(a).parent)
+    if (a == n)
+      return;
+  if (notifying())
+    observer_->NodeAboutToBeMoved(n, target);
+  unlink(n);
+  linkLast(target, n);
+  if (notifying())
+    observer_->NodeMoved();
+}
+
+void ResultTree::RemoveNode(PNode n) {
+  if (!valid(n))
+    return;
+  if (notifying())
+    observer_->NodeAboutToBeRemoved(n);
+  unlink(n);
+  if (node(n).first == NoNode) {
+    release(n);
+    if (notifying())
+      observer_->NodeRemoved();
+    return;
+  }
+  std::vector<PNode> pending{n};
+  while (!pending.empty()) {
+    const PNode c = pending.back();
+    pending.pop_back();
+    for (PNode ch = node(c).first; ch != NoNode; ch = node(ch).next)
+      pending.push_back(ch);
+    release(c);
+  }
+  if (notifying())
+    observer_->NodeRemoved();
+}
+
+void ResultTree::ClearTree() {
+  const bool tell = notifying();
+  if (tell)
+    observer_->TreeAboutToReset();
+  if (OnFreeNode)
+    for (PNode n = FirstNode(); n != NoNode; n = NextNode(n))
+      OnFreeNode(n);
+  resetStorage();
+  if (tell)
+    observer_->TreeReset();
+}
+
+void ResultTree::sortChildren(PNode parent, int column, SortDirection direction,
+                              std::vector<PNode>& buf) {
+  buf.clear();
+  for (PNode c = node(parent).first; c != NoNode; c = node(c).next)
+    buf.push_back(c);
+  const bool descending = direction == SortDirection::Descending;
+  if (CompareNodes) {
+    std::stable_sort(buf.begin(), buf.end(), [&](PNode a, PNode b) {
+      return descending ? CompareNodes(b, a, column) < 0 : CompareNodes(a, b, column) < 0;
+    });
+  } else if (column == colSize) {
+    // Sorting by size is the engine's hot path: sort compact keys, not scattered nodes.
+    std::vector<std::pair<int64_t, PNode>> keys;
+    keys.reserve(buf.size());
+    for (PNode c : buf)
+      keys.emplace_back(rec(c).Size, c);
+    std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
+      return descending ? b.first < a.first : a.first < b.first;
+    });
+    for (size_t i = 0; i < keys.size(); ++i)
+      buf[i] = keys[i].second;
+  } else {
+    std::stable_sort(buf.begin(), buf.end(), [&](PNode a, PNode b) {
+      return descending ? CompareColumns(rec(b), rec(a), column) < 0
+                        : CompareColumns(rec(a), rec(b), column) < 0;
+    });
+  }
+  PNode prev = NoNode;
+  for (PNode c : buf) {
+    Node& x = node(c);
+    x.prev = prev;
+    x.next = NoNode;
+    if (prev != NoNode)
+      node(prev).next = c;
+    prev = c;
+  }
+  node(parent).first = buf.front();
+  node(parent).last = buf.back();
+  forgetRows(parent);
+}
+
+void ResultTree::SortByColumn(int column, SortDirection direction) {
+  const bool tell = notifying();
+  if (tell)
+    observer_->LayoutAboutToChange();
+  std::vector<PNode> buf;
+  // Every node with two or more children, the invisible root included; in storage
+  // order, which is far kinder to the cache than tree order.
+  for (PNode n = 0; n < allocated_; ++n) {
+    const Node& x = node(n);
+    if ((n == Root || (x.flags & Used)) && x.childCount > 1)
+      sortChildren(n, column, direction, buf);
+  }
+  if (tell)
+    observer_->LayoutChanged();
+}
+
+void ResultTree::BeginUpdate() {
+  if (updateCount_++ == 0) {
+    if (observer_)
+      observer_->TreeAboutToReset();
+    rowTables_.clear();
+  }
+}
+
+void ResultTree::EndUpdate() {
+  if (updateCount_ == 0)
+    return;
+  if (--updateCount_ == 0 && observer_)
+    observer_->TreeReset();
+}
+
+void ResultTree::ExpandAll() {
+  for (PNode n = FirstNode(); n != NoNode; n = NextNode(n))
+    if (node(n).first != NoNode)
+      node(n).flags |= Expanded;
+  if (notifying())
+    observer_->ExpansionChanged();
+}
+
+void ResultTree::CollapseAll() {
+  for (PNode n = FirstNode(); n != NoNode; n = NextNode(n))
+    node(n).flags &= ~Expanded;
+  if (notifying())
+    observer_->ExpansionChanged();
+}
+
+void ResultTree::SetExpanded(PNode n, bool expanded) {
+  if (!valid(n))
+    return;
+  if (expanded)
+    node(n).flags |= Expanded;
+  else
+    node(n).flags &= ~Expanded;
+}
+
+void ResultTree::EnsureInit(PNode n) {
+  if (!valid(n) || (node(n).flags & Initialised))
+    return;
+  node(n).flags |= Initialised;
+  if (OnInitNode)
+    OnInitNode(n);
+}
+
+const std::vector<PNode>& ResultTree::rowTable(PNode parent) {
+  auto it = rowTables_.find(parent);
+  if (it != rowTables_.end())
+    return it->second;
+  std::vector<PNode> rows;
+  rows.reserve(node(parent).childCount);
+  for (PNode c = node(parent).first; c != NoNode; c = node(c).next) {
+    node(c).row = uint32_t(rows.size());
+    rows.push_back(c);
+  }
+  return rowTables_.emplace(parent, std::move(rows)).first->second;
+}
+
+int ResultTree::RowOf(PNode n) {
+  if (!valid(n))
+    return -1;
+  rowTable(node(n).parent);
+  return int(node(n).row);
+}
+
+PNode ResultTree::ChildAt(PNode parent, int row) {
+  if (parent != Root && !valid(parent))
+    return NoNode;
+  const auto& rows = rowTable(parent);
+  return row >= 0 && size_t(row) < rows.size() ? rows[size_t(row)] : NoNode;
+}

@@ -1,0 +1,177 @@
+// The item-model adapter of the node store.
+#include "platform/ResultTreeModel.h"
+
+#include "platform/ImageList.h"
+
+ResultTreeModel::ResultTreeModel(ResultTree& tree, QStringList titles, QObject* parent)
+    : QAbstractItemModel(parent), tree_(tree), titles_(std::move(titles)) {
+  tree_.SetObserver(this);
+}
+
+ResultTreeModel::~ResultTreeModel() { tree_.SetObserver(nullptr); }
+
+PNode ResultTreeModel::NodeOf(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != this)
+    return NoNode;
+  const PNode n = PNode(index.internalId());
+  return tree_.IsValid(n) ? n : NoNode;
+}
+
+QModelIndex ResultTreeModel::IndexOf(PNode node, int column) const {
+  if (node == NoNode || !tree_.IsValid(node) || tree_.IsUpdating())
+    return {};
+  return createIndex(tree_.RowOf(node), column, quintptr(node));
+}
+
+QModelIndex ResultTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  if (tree_.IsUpdating() || column < 0 || column >= columnCount() || row < 0)
+    return {};
+  if (parent.isValid() && parent.column() != 0)
+    return {};
+  const PNode p = parent.isValid() ? NodeOf(parent) : NoNode;
+  if (parent.isValid() && p == NoNode)
+    return {};
+  const PNode child = const_cast<ResultTree&>(tree_).ChildAt(p, row);
+  return child == NoNode ? QModelIndex() : createIndex(row, column, quintptr(child));
+}
+
+QModelIndex ResultTreeModel::parent(const QModelIndex& child) const {
+  const PNode n = NodeOf(child);
+  if (n == NoNode || tree_.IsUpdating())
+    return {};
+  const PNode p = tree_.ParentOf(n);
+  return p == NoNode ? QModelIndex() : IndexOf(p);
+}
+
+int ResultTreeModel::rowCount(const QModelIndex& parent) const {
+  if (tree_.IsUpdating())
+    return 0;
+  if (!parent.isValid())
+    return int(tree_.ChildCount(NoNode));
+  if (parent.column() != 0)
+    return 0;
+  const PNode n = NodeOf(parent);
+  return n == NoNode ? 0 : int(tree_.ChildCount(n));
+}
+
+int ResultTreeModel::columnCount(const QModelIndex&) const { return int(titles_.size()); }
+
+bool ResultTreeModel::hasChildren(const QModelIndex& parent) const {
+  return rowCount(parent) > 0;
+}
+
+QVariant ResultTreeModel::data(const QModelIndex& index, int role) const {
+  const PNode n = NodeOf(index);
+  if (n == NoNode)
+    return {};
+  tree_.EnsureInit(n);
+  switch (role) {
+  case Qt::DisplayRole:
+    return callbacks_ ? callbacks_->GetText(n, index.column()) : QString();
+  case Qt::ForegroundRole:
+    if (callbacks_)
+      if (auto colour = callbacks_->PaintText(n, index.column()))
+        return *colour;
+    return {};
+  case Qt::DecorationRole:
+    if (callbacks_ && images_) {
+      const int i = callbacks_->GetImageIndex(n, index.column());
+      if (i >= 0)
+        return images_->Icon(i);
+    }
+    return {};
+  case Qt::CheckStateRole:
+    if (index.column() == 0 && tree_.GetCheckType(n) == ctCheckBox)
+      return tree_.GetCheckState(n) == csCheckedNormal ? Qt::Checked : Qt::Unchecked;
+    return {};
+  default:
+    return {};
+  }
+}
+
+bool ResultTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  const PNode n = NodeOf(index);
+  if (n == NoNode || role != Qt::CheckStateRole || tree_.GetCheckType(n) != ctCheckBox)
+    return false;
+  const bool checked = value.value<Qt::CheckState>() == Qt::Checked;
+  tree_.SetCheckState(n, checked ? csCheckedNormal : csUncheckedNormal);
+  emit dataChanged(index, index, {Qt::CheckStateRole});
+  return true;
+}
+
+Qt::ItemFlags ResultTreeModel::flags(const QModelIndex& index) const {
+  const PNode n = NodeOf(index);
+  if (n == NoNode)
+    return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (index.column() == 0 && tree_.GetCheckType(n) == ctCheckBox)
+    f |= Qt::ItemIsUserCheckable;
+  return f;
+}
+
+QVariant ResultTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= titles_.size())
+    return {};
+  if (role == Qt::DisplayRole)
+    return titles_[section];
+  if (role == Qt::DecorationRole && headerImages_) {
+    const auto& images = tree_.Header.Images;
+    if (size_t(section) < images.size() && images[size_t(section)] >= 0)
+      return headerImages_->Icon(images[size_t(section)]);
+  }
+  return {};
+}
+
+void ResultTreeModel::TreeAboutToReset() { beginResetModel(); }
+
+void ResultTreeModel::TreeReset() {
+  endResetModel();
+  emit ExpansionNeedsSync();
+}
+
+void ResultTreeModel::NodeAboutToBeInserted(PNode parent, int row) {
+  beginInsertRows(IndexOf(parent), row, row);
+}
+
+void ResultTreeModel::NodeInserted() { endInsertRows(); }
+
+void ResultTreeModel::NodeAboutToBeRemoved(PNode node) {
+  const int row = tree_.RowOf(node);
+  beginRemoveRows(IndexOf(tree_.ParentOf(node)), row, row);
+}
+
+void ResultTreeModel::NodeRemoved() { endRemoveRows(); }
+
+void ResultTreeModel::NodeAboutToBeMoved(PNode node, PNode target) {
+  const int row = tree_.RowOf(node);
+  moving_ = beginMoveRows(IndexOf(tree_.ParentOf(node)), row, row, IndexOf(target),
+                          int(tree_.ChildCount(target)));
+}
+
+void ResultTreeModel::NodeMoved() {
+  if (moving_)
+    endMoveRows();
+  moving_ = false;
+}
+
+void ResultTreeModel::LayoutAboutToChange() {
+  emit layoutAboutToBeChanged();
+  layoutBefore_ = persistentIndexList();
+  layoutNodes_.clear();
+  layoutNodes_.reserve(size_t(layoutBefore_.size()));
+  for (const QModelIndex& i : layoutBefore_)
+    layoutNodes_.emplace_back(NodeOf(i), i.column());
+}
+
+void ResultTreeModel::LayoutChanged() {
+  QModelIndexList after;
+  after.reserve(layoutBefore_.size());
+  for (const auto& [node, column] : layoutNodes_)
+    after.push_back(IndexOf(node, column));
+  changePersistentIndexList(layoutBefore_, after);
+  layoutBefore_.clear();
+  layoutNodes_.clear();
+  emit layoutChanged();
+}
+
+void ResultTreeModel::ExpansionChanged() { emit ExpansionNeedsSync(); }

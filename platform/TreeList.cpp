@@ -1,0 +1,66 @@
+// The tree list control: keeps the view's expansion in step with the tree's flags.
+#include "platform/TreeList.h"
+
+#include <QItemSelectionModel>
+
+TreeList::TreeList(ResultTree& tree, const QStringList& titles, QWidget* parent)
+    : QTreeView(parent), tree_(tree), model_(tree, titles) {
+  setModel(&model_);
+  setUniformRowHeights(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setAllColumnsShowFocus(true);
+  connect(&model_, &ResultTreeModel::ExpansionNeedsSync, this, &TreeList::syncExpansion);
+  connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) {
+    if (!syncing_)
+      tree_.SetExpanded(model_.NodeOf(i), true);
+  });
+  connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
+    if (!syncing_)
+      tree_.SetExpanded(model_.NodeOf(i), false);
+  });
+}
+
+PNode TreeList::FirstSelected() const {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  return rows.isEmpty() ? NoNode : model_.NodeOf(rows.first());
+}
+
+PNode TreeList::FocusedNode() const { return model_.NodeOf(currentIndex()); }
+
+void TreeList::SelectNode(PNode node) {
+  const QModelIndex i = model_.IndexOf(node);
+  if (!i.isValid()) {
+    selectionModel()->clear();
+    return;
+  }
+  selectionModel()->setCurrentIndex(
+      i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TreeList::FullExpand() { tree_.ExpandAll(); }
+
+void TreeList::FullCollapse() { tree_.CollapseAll(); }
+
+void TreeList::Repaint() { viewport()->update(); }
+
+void TreeList::syncExpansion() {
+  if (tree_.IsUpdating())
+    return;
+  syncing_ = true;
+  bool all = true, none = true;
+  for (PNode n = tree_.FirstNode(); n != NoNode; n = tree_.NextNode(n)) {
+    if (tree_.ChildCount(n) == 0)
+      continue;
+    (tree_.IsExpanded(n) ? none : all) = false;
+  }
+  if (all)
+    expandAll();
+  else if (none)
+    collapseAll();
+  else
+    for (PNode n = tree_.FirstNode(); n != NoNode; n = tree_.NextNode(n))
+      if (tree_.ChildCount(n) > 0)
+        setExpanded(model_.IndexOf(n), tree_.IsExpanded(n));
+  syncing_ = false;
+}

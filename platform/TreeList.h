@@ -1,0 +1,33 @@
+// A tree list control on a ResultTree: a QTreeView with the selection, focus and
+// expansion operations the program's windows use.
+#pragma once
+
+#include "engine/ResultTree.h"
+#include "platform/ResultTreeModel.h"
+
+#include <QTreeView>
+
+class TreeList : public QTreeView {
+  Q_OBJECT
+public:
+  TreeList(ResultTree& tree, const QStringList& titles, QWidget* parent = nullptr);
+
+  ResultTree& Tree() { return tree_; }
+  ResultTreeModel& Model() { return model_; }
+
+  PNode FirstSelected() const;
+  PNode FocusedNode() const;
+  // Selects and focuses node (NoNode clears both).
+  void SelectNode(PNode node);
+  void FullExpand();
+  void FullCollapse();
+  // Redraws the visible rows after changes the tree does not announce (ticks, colours).
+  void Repaint();
+
+private:
+  void syncExpansion();
+
+  ResultTree& tree_;
+  ResultTreeModel model_;
+  bool syncing_ = false;
+};

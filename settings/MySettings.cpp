@@ -1,0 +1,6 @@
+// Settings persistence.
+#include "settings/MySettings.h"
+
+void LoadSettings(TForms&) {}
+void StoreSettings(TForms&) {}
+void DeleteSettings(TForms&) {}

@@ -1,0 +1,115 @@
+// Start-up and close sequence of the application, and the secondary window base.
+#include "app/Application.h"
+#include "app/TntSubForms.h"
+#include "app/f_Main.h"
+#include "engine/f_Status.h"
+#include "platform/TreeList.h"
+#include "search/f_SearchDialog.h"
+#include "settings/f_Options.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LayoutForm : public TTntSubForm {
+public:
+  explicit LayoutForm(QWidget* owner) : TTntSubForm(owner) {
+    bold = new QLabel(QStringLiteral("fett"), this);
+    QFont f(QStringLiteral("Courier"), 23);
+    f.setBold(true);
+    bold->setFont(f);
+    edit = new QLineEdit(this);
+  }
+  std::vector<std::string> calls;
+  QLabel* bold;
+  QLineEdit* edit;
+
+protected:
+  void FormCreate() override { calls.push_back("create"); }
+  void FormPaint() override { calls.push_back("paint"); }
+};
+
+TEST(SubForm, PaintStepRunsBeforeCreateAndAppliesTheDesktopFont) {
+  LayoutForm* form = TTntSubForm::Make<LayoutForm>(nullptr);
+  EXPECT_EQ(form->calls, (std::vector<std::string>{"paint", "create"}));
+  const QFont ui = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  EXPECT_EQ(form->font().family(), ui.family());
+  EXPECT_EQ(form->bold->font().family(), ui.family());
+  EXPECT_EQ(form->bold->font().pointSizeF(), ui.pointSizeF());
+  EXPECT_TRUE(form->bold->font().bold());
+  EXPECT_GT(form->edit->textMargins().left(), 0);
+  delete form;
+}
+
+TEST(SubForm, EscapeHidesTheWindowWhereverTheFocusIs) {
+  LayoutForm* form = TTntSubForm::Make<LayoutForm>(nullptr);
+  form->show();
+  QApplication::setActiveWindow(form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  form->edit->setFocus();
+  QTest::keyClick(form->edit, Qt::Key_Escape);
+  EXPECT_FALSE(form->isVisible());
+  delete form;
+}
+
+TEST(Startup, CreatesTheFourWindowsHiddenExceptTheMainWindow) {
+  TApplication app;
+  TForms& forms = app.Forms();
+  ASSERT_NE(forms.MainForm, nullptr);
+  EXPECT_EQ(forms.MainForm->objectName(), "MainForm");
+  EXPECT_EQ(forms.StatusForm->objectName(), "StatusForm");
+  EXPECT_EQ(forms.OptionsForm->objectName(), "OptionsForm");
+  EXPECT_EQ(forms.SearchForm->objectName(), "SearchForm");
+  EXPECT_FALSE(forms.StatusForm->isVisible());
+  EXPECT_FALSE(forms.OptionsForm->isVisible());
+  EXPECT_FALSE(forms.SearchForm->isVisible());
+  EXPECT_EQ(forms.MainForm->windowTitle(), "Tavinor");
+  EXPECT_EQ(forms.MainForm->size(), QSize(1025, 572));
+  EXPECT_TRUE(forms.MainForm->ScanObject().Stopped);
+  EXPECT_EQ(forms.MainForm->ScanObject().Tree, &forms.MainForm->Tree());
+  EXPECT_EQ(forms.MainForm->ListView->model()->columnCount(), 6);
+  EXPECT_EQ(forms.MainForm->HeaderImageList.Count(), 2);
+  EXPECT_EQ(forms.MainForm->ToolbarImageList.Count(), 7);
+  EXPECT_EQ(forms.MainForm->ToolbarImageList1.Count(), 7);
+  EXPECT_TRUE(forms.MainForm->StatusPanel0->text().isEmpty());
+}
+
+TEST(Startup, CenterTruncatesTowardZero) {
+  TApplication app;
+  TMainForm* main = app.Forms().MainForm;
+  main->Center();
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  const QSize outer = main->frameGeometry().size();
+  EXPECT_EQ(main->frameGeometry().left(), (screen.width() - outer.width()) / 2);
+  EXPECT_EQ(main->frameGeometry().top(), (screen.height() - outer.height()) / 2);
+}
+
+TEST(Startup, ClosingStopsARunningSearchAndEndsTheEventLoop) {
+  TApplication app;
+  TMainForm* main = app.Forms().MainForm;
+  main->ScanObject().Stopped = false;  // as while a search runs
+  main->ScanObject().Paused = true;
+  QTimer::singleShot(0, main, [main] { main->close(); });
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_TRUE(main->ScanObject().Stopped);
+  EXPECT_FALSE(main->ScanObject().Paused);
+}
+
+TEST(Startup, RepaintBeforeTheOptionsDialogExistsChangesNoFont) {
+  TForms forms;
+  TMainForm main(forms);
+  const QFont before = main.ListView->font();
+  main.show();
+  main.repaint();
+  EXPECT_EQ(main.ListView->font(), before);
+}
+
+}  // namespace
