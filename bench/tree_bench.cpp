@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
   t = std::chrono::steady_clock::now();
   PNodeArray nodes;
   scan.CollectNodes(nodes, nkPlain);
+  const double collect = since(t);
+  t = std::chrono::steady_clock::now();
   for (PNode n : nodes)
     tree.RemoveNode(n);
   tree.EndUpdate();
@@ -51,8 +53,8 @@ int main(int argc, char** argv) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("nodes %ld\nbuild_seconds %.3f\nsort_seconds %.3f\nremove_seconds %.3f\n"
-              "total_seconds %.3f\npeak_rss_mb %.1f\n",
-              count, build, sort, remove, since(t0), usage.ru_maxrss / 1024.0);
+  std::printf("nodes %ld\nbuild_seconds %.3f\nsort_seconds %.3f\ncollect_seconds %.3f\n"
+              "remove_seconds %.3f\ntotal_seconds %.3f\npeak_rss_mb %.1f\n",
+              count, build, sort, collect, remove, since(t0), usage.ru_maxrss / 1024.0);
   return tree.TotalCount() == 0 ? 0 : 1;
 }

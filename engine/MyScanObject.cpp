@@ -8,25 +8,26 @@ void TScanObject::CollectNodes(PNodeArray& Nodes, NodeKind Kind) const {
   Nodes.clear();
   if (!Tree)
     return;
-  for (PNode n = Tree->FirstNode(); n != NoNode; n = Tree->NextNode(n))
+  Tree->ForEachNode([&](PNode n) {
     if (Tree->GetNodeKind(n) == Kind)
       Nodes.push_back(n);
+  });
 }
 
 int64_t TScanObject::CountNodes(NodeKind Kind) const {
   int64_t count = 0;
   if (Tree)
-    for (PNode n = Tree->FirstNode(); n != NoNode; n = Tree->NextNode(n))
-      count += Tree->GetNodeKind(n) == Kind;
+    Tree->ForEachNode([&](PNode n) { count += Tree->GetNodeKind(n) == Kind; });
   return count;
 }
 
 int64_t TScanObject::SumSizes(NodeKind Kind) const {
   int64_t sum = 0;
   if (Tree)
-    for (PNode n = Tree->FirstNode(); n != NoNode; n = Tree->NextNode(n))
+    Tree->ForEachNode([&](PNode n) {
       if (Tree->GetNodeKind(n) == Kind)
         sum += Tree->NodeData(n)->Size;
+    });
   return sum;
 }
 

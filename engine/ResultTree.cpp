@@ -5,6 +5,9 @@
 #include "engine/NodeCompare.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
 
 ResultTree::ResultTree(int columns) {
   Header.Images.assign(size_t(std::max(columns, 0)), -1);
@@ -15,9 +18,29 @@ ResultTree::ResultTree(int columns) {
 
 ResultTree::~ResultTree() = default;
 
+namespace {
+constexpr size_t HugePage = size_t(2) << 20;
+}
+
+// Chunks sit on huge pages where the system allows it: walks in sorted order jump
+// across all of them, and the page-table misses would otherwise cost more than the walk.
+std::unique_ptr<ResultTree::Chunk, ResultTree::ChunkDeleter> ResultTree::newChunk() {
+  const size_t bytes = (sizeof(Chunk) + HugePage - 1) / HugePage * HugePage;
+  void* mem = std::aligned_alloc(HugePage, bytes);
+  if (!mem)
+    throw std::bad_alloc();
+  madvise(mem, bytes, MADV_HUGEPAGE);
+  return std::unique_ptr<Chunk, ChunkDeleter>(new (mem) Chunk());
+}
+
+void ResultTree::ChunkDeleter::operator()(Chunk* c) const {
+  c->~Chunk();
+  std::free(c);
+}
+
 void ResultTree::resetStorage() {
   chunks_.clear();
-  chunks_.push_back(std::make_unique<Chunk>());
+  chunks_.push_back(newChunk());
   allocated_ = 1;  // id 0 is the invisible root
   freeList_ = NoNode;
   count_ = 0;
@@ -32,7 +55,7 @@ PNode ResultTree::allocate() {
   } else {
     n = allocated_++;
     if ((n >> ChunkBits) >= chunks_.size())
-      chunks_.push_back(std::make_unique<Chunk>());
+      chunks_.push_back(newChunk());
   }
   Node& x = node(n);
   x = Node();
@@ -234,6 +257,11 @@ void ResultTree::sortChildren(PNode parent, int column, SortDirection direction,
   node(parent).first = buf.front();
   node(parent).last = buf.back();
   forgetRows(parent);
+  if (buf.size() >= KeptRowTable) {
+    for (size_t i = 0; i < buf.size(); ++i)
+      node(buf[i]).row = uint32_t(i);
+    rowTables_.emplace(parent, buf);
+  }
 }
 
 void ResultTree::SortByColumn(int column, SortDirection direction) {

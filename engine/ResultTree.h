@@ -49,6 +49,12 @@ public:
   // Navigation in tree order: pre-order over all levels, expanded or not.
   PNode FirstNode() const { return node(Root).first; }
   PNode NextNode(PNode n) const;
+  // Calls f(node) for every node in tree order; faster than NextNode over large sorted
+  // sibling lists, whose order is known without following their links.
+  template <class F>
+  void ForEachNode(F&& f) const {
+    forEachUnder(Root, f);
+  }
   PNode FirstChildOf(PNode n) const { return valid(n) ? node(n).first : NoNode; }
   PNode LastChildOf(PNode n) const { return valid(n) ? node(n).last : NoNode; }
   PNode NextSiblingOf(PNode n) const { return valid(n) ? node(n).next : NoNode; }
@@ -157,8 +163,31 @@ private:
   const std::vector<PNode>& rowTable(PNode parent);
   void sortChildren(PNode parent, int column, SortDirection direction, std::vector<PNode>& buf);
   void resetStorage();
+  template <class F>
+  void forEachUnder(PNode parent, F& f) const {
+    auto it = rowTables_.find(parent);
+    if (it != rowTables_.end()) {
+      for (PNode c : it->second) {
+        f(c);
+        if (node(c).first != NoNode)
+          forEachUnder(c, f);
+      }
+      return;
+    }
+    for (PNode c = node(parent).first; c != NoNode; c = node(c).next) {
+      f(c);
+      if (node(c).first != NoNode)
+        forEachUnder(c, f);
+    }
+  }
+  // Sibling lists at least this long keep their order as a row table after a sort.
+  static constexpr size_t KeptRowTable = 256;
 
-  std::vector<std::unique_ptr<Chunk>> chunks_;
+  struct ChunkDeleter {
+    void operator()(Chunk* c) const;
+  };
+  static std::unique_ptr<Chunk, ChunkDeleter> newChunk();
+  std::vector<std::unique_ptr<Chunk, ChunkDeleter>> chunks_;
   PNode allocated_ = 0;   // ids below this have been handed out at least once
   PNode freeList_ = NoNode;
   uint32_t count_ = 0;

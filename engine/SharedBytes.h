@@ -1,5 +1,6 @@
-// An immutable byte string shared by reference count: file names and folders as the
-// file system spells them, eight bytes per holder.
+// An immutable byte string: file names and folders as the file system spells them.
+// Short texts (most file names) live inside the holder, longer ones (folders) are
+// shared by reference count, so a folder's path is stored once for all its files.
 #pragma once
 
 #include <atomic>
@@ -7,46 +8,52 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 #include <string_view>
+#include <utility>
 
 class SharedBytes {
 public:
-  SharedBytes() = default;
+  SharedBytes() { clearInline(); }
   explicit SharedBytes(std::string_view bytes) {
-    if (bytes.empty())
+    if (bytes.size() <= InlineCapacity) {
+      std::memcpy(u_.text, bytes.data(), bytes.size());
+      u_.text[bytes.size()] = '\0';
+      u_.text[TagIndex] = char(bytes.size());
       return;
+    }
     void* mem = std::malloc(sizeof(Block) + bytes.size() + 1);
     if (!mem)
       throw std::bad_alloc();
-    d_ = new (mem) Block{{1}, static_cast<uint32_t>(bytes.size())};
-    std::memcpy(d_->data(), bytes.data(), bytes.size());
-    d_->data()[bytes.size()] = '\0';
+    Block* b = new (mem) Block{{1}, bytes.size()};
+    std::memcpy(b->data(), bytes.data(), bytes.size());
+    b->data()[bytes.size()] = '\0';
+    u_.block = b;
+    u_.text[TagIndex] = char(HeapTag);
   }
-  SharedBytes(const SharedBytes& other) noexcept : d_(other.d_) {
-    if (d_)
-      d_->refs.fetch_add(1, std::memory_order_relaxed);
+  SharedBytes(const SharedBytes& other) noexcept : u_(other.u_) {
+    if (onHeap())
+      u_.block->refs.fetch_add(1, std::memory_order_relaxed);
   }
-  SharedBytes(SharedBytes&& other) noexcept : d_(other.d_) { other.d_ = nullptr; }
+  SharedBytes(SharedBytes&& other) noexcept : u_(other.u_) { other.clearInline(); }
   SharedBytes& operator=(SharedBytes other) noexcept {
-    std::swap(d_, other.d_);
+    std::swap(u_, other.u_);
     return *this;
   }
   ~SharedBytes() {
-    if (d_ && d_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      d_->~Block();
-      std::free(d_);
+    if (onHeap() && u_.block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      u_.block->~Block();
+      std::free(u_.block);
     }
   }
 
   std::string_view view() const {
-    return d_ ? std::string_view(d_->data(), d_->size) : std::string_view();
+    return onHeap() ? std::string_view(u_.block->data(), u_.block->size)
+                    : std::string_view(u_.text, size_t(uint8_t(u_.text[TagIndex])));
   }
   // Always NUL-terminated, also when empty.
-  const char* c_str() const { return d_ ? d_->data() : ""; }
-  size_t size() const { return d_ ? d_->size : 0; }
-  bool empty() const { return !d_; }
-  bool sameStorage(const SharedBytes& other) const { return d_ == other.d_; }
+  const char* c_str() const { return onHeap() ? u_.block->data() : u_.text; }
+  size_t size() const { return view().size(); }
+  bool empty() const { return size() == 0; }
 
   friend bool operator==(const SharedBytes& a, const SharedBytes& b) {
     return a.view() == b.view();
@@ -55,8 +62,22 @@ public:
 private:
   struct Block {
     std::atomic<uint32_t> refs;
-    uint32_t size;
+    size_t size;
     char* data() { return reinterpret_cast<char*>(this + 1); }
   };
-  Block* d_ = nullptr;
+  static constexpr size_t TagIndex = 23;
+  static constexpr size_t InlineCapacity = TagIndex - 1;  // one byte for the NUL
+  static constexpr uint8_t HeapTag = 0xFF;
+  union Storage {
+    Block* block;
+    char text[24];
+  };
+
+  bool onHeap() const { return uint8_t(u_.text[TagIndex]) == HeapTag; }
+  void clearInline() {
+    u_.text[0] = '\0';
+    u_.text[TagIndex] = 0;
+  }
+
+  Storage u_;
 };

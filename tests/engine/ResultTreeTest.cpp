@@ -161,6 +161,28 @@ TEST(ResultTree, SortIsStableInBothDirectionsAndKeepsChildrenUnderParents) {
   EXPECT_EQ(Walk(t), "b1 b2 b3 a1 x z y a2 ");
 }
 
+TEST(ResultTree, LongSortedListsWalkInTheSameOrderBothWays) {
+  ResultTree t;
+  for (int i = 0; i < 600; ++i) {
+    const PNode n = Add(t, NoNode, "n", (i * 7919) % 613);
+    if (i % 50 == 0)
+      Add(t, n, "child", 1000 - i);
+  }
+  t.SortByColumn(colSize, SortDirection::Descending);
+  std::vector<PNode> linked, walked;
+  for (PNode n = t.FirstNode(); n != NoNode; n = t.NextNode(n))
+    linked.push_back(n);
+  t.ForEachNode([&](PNode n) { walked.push_back(n); });
+  EXPECT_EQ(walked, linked);
+  EXPECT_EQ(walked.size(), 612u);
+  const size_t removed = 1 + t.ChildCount(linked[0]);
+  t.RemoveNode(linked[0]);  // the kept order must not outlive a change
+  walked.clear();
+  t.ForEachNode([&](PNode n) { walked.push_back(n); });
+  EXPECT_EQ(walked.size(), linked.size() - removed);
+  EXPECT_EQ(walked.front(), t.FirstNode());
+}
+
 TEST(ResultTree, SortUsesTheProgramsComparisonWhenGiven) {
   ResultTree t;
   Add(t, NoNode, "B");
