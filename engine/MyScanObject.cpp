@@ -1,8 +1,47 @@
-// The search engine's queries over the result tree.
+// The search as a whole, and the engine's queries over the result tree.
 #include "engine/MyScanObject.h"
 
-TScanObject::TScanObject() = default;
+#include "engine/ContentComparer.h"
+#include "engine/OpenFiles.h"
+#include "engine/ProgressDisplay.h"
+
+#include <chrono>
+
+TScanObject::TScanObject()
+    : Clock([] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+      }) {}
+
 TScanObject::~TScanObject() = default;
+
+void TScanObject::Execute() {
+  Stopped = false;
+  if (!Roots.isEmpty() && Tree) {
+    if (openFileLimit_ == 0)
+      openFileLimit_ = RaiseOpenFileLimit();
+    walked_.clear();
+    BeginSearch();
+    SetStatusText(QStringLiteral("Suche Dateien..."));
+    for (const QString& root : Roots) {
+      if (Stopped)
+        break;
+      ScanRoot(root);
+    }
+    Roots.clear();
+    walked_.clear();
+    SetStatusText(FormatCount(FilesFound) + QStringLiteral(" - Dateien gefunden..."));
+    GroupBySize();
+    CompareGroups();
+    GroupDeniedFiles();
+    RemoveSizeGroups();
+    EndSearch();
+  }
+  Stopped = true;
+  if (Display)
+    Display->SetApplicationTitle(QStringLiteral("Tavinor"));
+}
 
 void TScanObject::CollectNodes(PNodeArray& Nodes, NodeKind Kind) const {
   Nodes.clear();

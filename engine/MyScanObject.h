@@ -1,5 +1,6 @@
 // The search engine: holds the roots of the next search, runs it phase by phase on the
-// result tree and answers queries over the tree.
+// result tree (walk, size grouping, comparison, gathering of unreadable files, removal
+// of size groups) and answers queries over the tree.
 #pragma once
 
 #include "engine/MyStructs.h"
@@ -7,6 +8,10 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
 
 class ProgressDisplay;
 
@@ -22,6 +27,30 @@ public:
   }
   void SetDisplay(ProgressDisplay* display) { Display = display; }
 
+  // A complete search over Roots; returns when it is over.
+  void Execute();
+  void ScanRoot(const QString& Root);
+  // Walks one folder (ending with '/') and its sub-folders.
+  void ScanDir(const std::string& Dir);
+  void GroupBySize();
+  void AddSizeGroup(const PNodeArray& Nodes, int64_t Count, int64_t Last, int64_t Size);
+  void CompareGroups();
+  void CompareGroup(const PNodeArray& Items);
+  void AddDuplicateGroup(const PNodeArray& Items, int64_t Size);
+  void GroupDeniedFiles();
+  void RemoveSizeGroups();
+  void RemoveEmptyGroups();
+
+  // Keeps the windows alive: refreshes the progress display and handles events at most
+  // every 50 ms, and waits here while the search is paused.
+  void Tick();
+  void BeginSearch();
+  void EndSearch();
+  void HideMainWindow(bool Hide);
+  // Percentages outside 0..100 are ignored.
+  void SetProgress(int Percent);
+  void SetStatusText(const QString& Text);
+
   // Fills Nodes (replacing its contents) with every node of Kind, in tree order.
   void CollectNodes(PNodeArray& Nodes, NodeKind Kind) const;
   int64_t CountNodes(NodeKind Kind) const;
@@ -29,12 +58,20 @@ public:
   // Sorts the tree by a column and shows the sort in the column header.
   void SortBy(int Column, SortDirection Direction);
 
+  // Milliseconds of a clock that never wraps; tests may replace it.
+  int64_t Now() const { return Clock(); }
+  std::function<int64_t()> Clock;
+  // Read pieces of the comparison: the largest, and the first (one block).
+  size_t MaxPiece = size_t(8) << 20;
+  size_t FirstPiece = 4096;
+  // Files the comparison may hold open at once (further bounded by the process limit).
+  size_t OpenFileCap = 4096;
+
   ResultTree* Tree = nullptr;
   ProgressDisplay* Display = nullptr;
   QStringList Roots;
   bool Stopped = true;
   int64_t ElapsedSeconds = 0;
-  // Milliseconds of a steady clock, which never wraps.
   int64_t NextTick = 0;
   int64_t StartTick = 0;
   int64_t CandidateCount = 0;
@@ -45,4 +82,26 @@ public:
   int64_t PauseStart = 0;
   QString FileOne;
   QString FileTwo;
+  // Bytes the comparison has read in this search.
+  uint64_t BytesRead = 0;
+
+private:
+  struct DirId {
+    uint64_t dev, ino;
+    bool operator==(const DirId& o) const { return dev == o.dev && ino == o.ino; }
+  };
+  struct DirIdHash {
+    size_t operator()(const DirId& d) const { return std::hash<uint64_t>()(d.ino * 31 + d.dev); }
+  };
+  void scanDirFd(int fd, const SharedBytes& dir, uint64_t dev);
+  bool enterOnce(int fd, uint64_t parentDev, uint64_t& dev);
+  void startComparison();
+
+  // Folders walked in this search, so that overlapping roots walk each folder once.
+  std::unordered_set<DirId, DirIdHash> walked_;
+  PNode pairOne_ = NoNode, pairTwo_ = NoNode;
+  // Open files and read buffers of the comparison, kept for all size groups of a search.
+  std::unique_ptr<class OpenFiles> openFiles_;
+  std::unique_ptr<class ContentComparer> comparer_;
+  uint64_t openFileLimit_ = 0;
 };

@@ -1,0 +1,275 @@
+// The comparison of one size group: classes refined piece by piece.
+#include "engine/ContentComparer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <unistd.h>
+
+namespace {
+// Pieces kept in memory as the reference of their class, per refinement step; past this
+// a reference is read again when a later member might match it.
+constexpr size_t ReferenceBudget = size_t(32) << 20;
+
+inline uint64_t load64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline uint64_t rotl(uint64_t v, int r) { return (v << r) | (v >> (64 - r)); }
+inline uint64_t finish(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  return h ^ (h >> 33);
+}
+}  // namespace
+
+uint64_t HashPiece(const char* data, size_t length) {
+  // Two independent lanes keep the multiplier busy; quality only has to spread pieces.
+  constexpr uint64_t K1 = 0x9E3779B97F4A7C15ULL, K2 = 0xC2B2AE3D27D4EB4FULL;
+  uint64_t a = length * K1, b = ~length;
+  size_t i = 0;
+  for (; i + 16 <= length; i += 16) {
+    a = rotl((a ^ load64(data + i)) * K1, 29);
+    b = rotl((b ^ load64(data + i + 8)) * K2, 31);
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, data + i, length - i < 8 ? length - i : 8);
+  a = rotl((a ^ tail) * K1, 29);
+  if (length - i > 8) {
+    uint64_t tail2 = 0;
+    std::memcpy(&tail2, data + i + 8, length - i - 8);
+    b = rotl((b ^ tail2) * K2, 31);
+  }
+  return finish(a ^ rotl(b, 17));
+}
+
+ContentComparer::ContentComparer(OpenFiles& files, size_t maxPiece, size_t firstPiece)
+    : files_(files),
+      maxPiece_(std::max(maxPiece, firstPiece)),
+      firstPiece_(firstPiece),
+      bufA_(new char[maxPiece_]),
+      bufB_(new char[maxPiece_]),
+      arena_(new char[ReferenceBudget + maxPiece_]) {}
+
+size_t ContentComparer::PieceAt(int64_t position, int64_t size) const {
+  size_t piece = size_t(position / 16) / firstPiece_ * firstPiece_;
+  piece = std::clamp(piece, firstPiece_, maxPiece_);
+  return size_t(std::min<int64_t>(int64_t(piece), size - position));
+}
+
+void ContentComparer::settle(size_t member, int outcome) {
+  outcome_[member] = outcome;
+  files_.Close(member);
+  if (hooks_->settled)
+    hooks_->settled(1);
+}
+
+bool ContentComparer::readPiece(size_t member, int64_t position, size_t length, char* buffer) {
+  int fd = -1;
+  const auto status = files_.Get(member, (*members_)[member].path, size_, fd);
+  if (status != OpenFiles::Status::Ok) {
+    settle(member, status == OpenFiles::Status::OpenFailed ? Denied : Unique);
+    return false;
+  }
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t got = ::pread(fd, buffer + done, length - done, off_t(position + done));
+    if (got <= 0) {
+      if (got < 0 && errno == EINTR)
+        continue;
+      break;
+    }
+    done += size_t(got);
+  }
+  bytesRead_ += done;
+  // A short or failed read means the file is not what the walk saw: never identical.
+  if (done != length) {
+    settle(member, Unique);
+    return false;
+  }
+  return true;
+}
+
+int ContentComparer::CompareFiles(size_t first, size_t second, int64_t position) {
+  while (position < size_) {
+    if (hooks_->tick && hooks_->tick()) {
+      stopped_ = true;
+      return 0;
+    }
+    if (hooks_->comparing)
+      hooks_->comparing(first, second);
+    const size_t length = PieceAt(position, size_);
+    const bool a = readPiece(first, position, length, bufA_.get());
+    const bool b = readPiece(second, position, length, bufB_.get());
+    if (!a || !b) {
+      if (a)
+        settle(first, Unique);
+      if (b)
+        settle(second, Unique);
+      return -1;
+    }
+    if (std::memcmp(bufA_.get(), bufB_.get(), length) != 0) {
+      settle(first, Unique);
+      settle(second, Unique);
+      return -1;
+    }
+    position += int64_t(length);
+  }
+  return 1;
+}
+
+void ContentComparer::refine(Class& c, std::vector<Class>& out) {
+  const size_t length = PieceAt(c.position, size_);
+  struct Bucket {
+    std::vector<size_t> members;
+    size_t stored = SIZE_MAX;  // offset of the reference piece in the arena
+  };
+  std::vector<Bucket> buckets;
+  std::unordered_multimap<uint64_t, size_t> byHash;
+  // Each piece is read straight into the next free place of the arena; it stays there
+  // only when it becomes the reference of a new class, so nothing is copied.
+  const size_t slots = std::max<size_t>(1, ReferenceBudget / length);
+  size_t used = 0;
+  size_t last = SIZE_MAX;  // the bucket the previous member joined
+  auto reference = [&](Bucket& b) -> const char* {
+    if (b.stored != SIZE_MAX)
+      return arena_.get() + b.stored;
+    // Past the memory budget: read the reference again (only when the hash matched).
+    while (!b.members.empty()) {
+      if (readPiece(b.members.front(), c.position, length, bufB_.get()))
+        return bufB_.get();
+      b.members.erase(b.members.begin());
+    }
+    return nullptr;
+  };
+  for (size_t m : c.members) {
+    if (hooks_->tick && hooks_->tick()) {
+      stopped_ = true;
+      return;
+    }
+    if (hooks_->comparing)
+      hooks_->comparing(c.members.front(), m);
+    const bool keepable = used / length < slots;
+    char* piece = keepable ? arena_.get() + used : bufA_.get();
+    if (!readPiece(m, c.position, length, piece))
+      continue;
+    // Most members equal the one before them: try that class first, without hashing.
+    if (last != SIZE_MAX && buckets[last].stored != SIZE_MAX &&
+        std::memcmp(arena_.get() + buckets[last].stored, piece, length) == 0) {
+      buckets[last].members.push_back(m);
+      continue;
+    }
+    const uint64_t h = HashPiece(piece, length);
+    bool placed = false;
+    auto [from, to] = byHash.equal_range(h);
+    for (auto it = from; it != to && !placed; ++it) {
+      Bucket& b = buckets[it->second];
+      const char* ref = reference(b);
+      if (ref && std::memcmp(ref, piece, length) == 0) {
+        b.members.push_back(m);
+        last = it->second;
+        placed = true;
+      }
+    }
+    if (!placed) {
+      Bucket b;
+      b.members.push_back(m);
+      if (keepable) {
+        b.stored = used;
+        used += length;
+      }
+      last = buckets.size();
+      byHash.emplace(h, last);
+      buckets.push_back(std::move(b));
+    }
+  }
+  for (Bucket& b : buckets) {
+    if (b.members.size() == 1)
+      settle(b.members.front(), Unique);
+    else if (b.members.size() > 1)
+      out.push_back(Class{std::move(b.members), c.position + int64_t(length)});
+  }
+}
+
+std::vector<int> ContentComparer::Compare(const std::vector<Member>& members, int64_t size,
+                                          const Hooks& hooks) {
+  members_ = &members;
+  hooks_ = &hooks;
+  size_ = size;
+  stopped_ = false;
+  const size_t n = members.size();
+  outcome_.assign(n, Open);
+  files_.Reset(n);
+
+  std::vector<std::vector<size_t>> identical;
+  if (size == 0) {
+    // Empty files are identical without a read; only whether they open counts.
+    std::vector<size_t> readable;
+    for (size_t i = 0; i < n; ++i) {
+      int fd;
+      const auto status = files_.Get(i, members[i].path, 0, fd);
+      if (status == OpenFiles::Status::Ok) {
+        readable.push_back(i);
+        files_.Close(i);
+      } else {
+        settle(i, status == OpenFiles::Status::OpenFailed ? Denied : Unique);
+      }
+    }
+    if (readable.size() == 1)
+      settle(readable.front(), Unique);
+    else if (!readable.empty())
+      identical.push_back(std::move(readable));
+  } else {
+    std::vector<Class> pending;
+    pending.push_back(Class{{}, 0});
+    for (size_t i = 0; i < n; ++i)
+      pending.back().members.push_back(i);
+    std::vector<Class> parts;
+    while (!pending.empty() && !stopped_) {
+      Class c = std::move(pending.back());
+      pending.pop_back();
+      while (!stopped_) {
+        if (c.members.size() == 1) {
+          settle(c.members.front(), Unique);
+          break;
+        }
+        if (c.members.empty())
+          break;
+        if (c.position == size) {
+          identical.push_back(std::move(c.members));
+          break;
+        }
+        if (c.members.size() == 2) {
+          if (CompareFiles(c.members[0], c.members[1], c.position) == 1)
+            identical.push_back(std::move(c.members));
+          break;
+        }
+        parts.clear();
+        refine(c, parts);
+        if (parts.size() == 1) {
+          c = std::move(parts.front());
+          continue;
+        }
+        // Classes with the earliest member are finished first.
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+          pending.push_back(std::move(*it));
+        break;
+      }
+    }
+  }
+
+  std::sort(identical.begin(), identical.end(),
+            [](const auto& a, const auto& b) { return a.front() < b.front(); });
+  for (size_t id = 0; id < identical.size(); ++id) {
+    for (size_t m : identical[id])
+      outcome_[m] = int(id);
+    if (hooks.settled)
+      hooks.settled(identical[id].size());
+  }
+  files_.Reset(0);
+  return outcome_;
+}

@@ -1,0 +1,81 @@
+// Decides which files of one size are identical, reading each file at most once.
+//
+// The files of a size group start as one class. A class is read piece by piece, all
+// its members at the same position, and split by the bytes just read:
+//
+//     {A B C D E}   piece 1    {A C E} {B D}       (B, D differ from A, C, E)
+//     {A C E}       piece 2    {A C} {E}           E: unique, no longer read
+//     {A C}         ...        {A C} at the end    identical: a duplicate group
+//     {B D}         piece 2    {B} {D}             both unique
+//
+// A member leaves as soon as no other member can still equal it. Pieces start at one
+// block and grow with the position, by a sixteenth of what was read so far, so a file
+// that differs late is read at most about 6% beyond the block where it differs. A hash
+// of each piece only finds the candidate class; byte equality decides.
+#pragma once
+
+#include "engine/OpenFiles.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ContentComparer {
+public:
+  struct Member {
+    std::string path;
+  };
+  // Per member: the class it ended in (classes numbered in the order of their earliest
+  // member), or one of the marks below.
+  static constexpr int Unique = -1;  // identical to no other member, or changed since
+  static constexpr int Denied = -2;  // could not be opened
+  static constexpr int Open = -3;    // not decided: the search was stopped first
+
+  struct Hooks {
+    // Called before every piece that is read; true ends the comparison at once.
+    std::function<bool()> tick;
+    // The pair being compared: the class's first member and the member being read.
+    std::function<void(size_t first, size_t second)> comparing;
+    // A member's outcome is settled (count of members just settled).
+    std::function<void(size_t count)> settled;
+  };
+
+  ContentComparer(OpenFiles& files, size_t maxPiece = size_t(8) << 20,
+                  size_t firstPiece = 4096);
+
+  // Compares files that the walk found with the given size; one outcome per member.
+  std::vector<int> Compare(const std::vector<Member>& members, int64_t size, const Hooks& hooks);
+  // Compares two members from position on, their bytes before it being equal; 1 identical,
+  // -1 different, 0 stopped first.
+  int CompareFiles(size_t first, size_t second, int64_t position);
+
+  uint64_t BytesRead() const { return bytesRead_; }
+  size_t PieceAt(int64_t position, int64_t size) const;
+
+private:
+  struct Class {
+    std::vector<size_t> members;
+    int64_t position = 0;
+  };
+  bool readPiece(size_t member, int64_t position, size_t length, char* buffer);
+  void refine(Class& c, std::vector<Class>& out);
+  void settle(size_t member, int outcome);
+
+  OpenFiles& files_;
+  size_t maxPiece_;
+  size_t firstPiece_;
+  const std::vector<Member>* members_ = nullptr;
+  const Hooks* hooks_ = nullptr;
+  int64_t size_ = 0;
+  std::vector<int> outcome_;
+  // Raw buffers, allocated once: zero-filling them would cost more than the reads.
+  std::unique_ptr<char[]> bufA_, bufB_;
+  std::unique_ptr<char[]> arena_;  // reference pieces of the classes being split
+  uint64_t bytesRead_ = 0;
+  bool stopped_ = false;
+};
+
+// A fast 64-bit hash of a piece; it only narrows down, equality is checked on bytes.
+uint64_t HashPiece(const char* data, size_t length);

@@ -1,0 +1,119 @@
+// Content comparison of the size groups, the duplicate groups made from it, and the
+// clean-up phases that leave the tree in its final shape.
+#include "engine/ContentComparer.h"
+#include "engine/MyScanObject.h"
+
+#include <algorithm>
+
+void TScanObject::startComparison() {
+  if (comparer_)
+    return;
+  if (openFileLimit_ == 0)
+    openFileLimit_ = RaiseOpenFileLimit();
+  // A bounded share of the process's files; the rest stays free for the program.
+  static constexpr uint64_t Reserve = 64;
+  const uint64_t limit = openFileLimit_ > 2 * Reserve ? openFileLimit_ - Reserve : 32;
+  openFiles_ = std::make_unique<OpenFiles>(size_t(std::clamp<uint64_t>(limit, 32, OpenFileCap)));
+  comparer_ = std::make_unique<ContentComparer>(*openFiles_, MaxPiece, FirstPiece);
+}
+
+void TScanObject::CompareGroups() {
+  startComparison();
+  PNode node = Tree->FirstNode();
+  PNodeArray items;
+  while (node != NoNode && !Stopped) {
+    if (Tree->GetNodeKind(node) == nkPlain && Tree->ChildCount(node) >= 2) {
+      items.clear();
+      for (PNode m = Tree->FirstChildOf(node); m != NoNode; m = Tree->NextSiblingOf(m))
+        items.push_back(m);
+      CompareGroup(items);
+      node = items.back();  // go on after the group's last member
+    }
+    node = Tree->NextNode(node);
+  }
+  comparer_.reset();
+  openFiles_.reset();
+}
+
+void TScanObject::CompareGroup(const PNodeArray& Items) {
+  startComparison();
+  const int64_t size = Tree->NodeData(Items.back())->Size;
+  std::vector<ContentComparer::Member> members;
+  members.reserve(Items.size());
+  for (PNode n : Items)
+    members.push_back({Tree->NodeData(n)->Path()});
+
+  ContentComparer::Hooks hooks;
+  hooks.tick = [this] {
+    Tick();
+    return Stopped;
+  };
+  hooks.comparing = [&](size_t a, size_t b) {
+    pairOne_ = Items[a];
+    pairTwo_ = Items[b];
+  };
+  hooks.settled = [this](size_t count) { ComparedCount += int64_t(count); };
+  const uint64_t before = comparer_->BytesRead();
+  const std::vector<int> outcome = comparer_->Compare(members, size, hooks);
+  BytesRead += comparer_->BytesRead() - before;
+  pairOne_ = pairTwo_ = NoNode;
+
+  int groups = 0;
+  for (size_t i = 0; i < Items.size(); ++i) {
+    if (outcome[i] == ContentComparer::Denied)
+      Tree->SetNodeKind(Items[i], nkDenied);
+    groups = std::max(groups, outcome[i] + 1);
+  }
+  // Groups in the order of their earliest member, each put in front of all others.
+  for (int g = 0; g < groups; ++g) {
+    for (size_t i = 0; i < Items.size(); ++i)
+      if (outcome[i] == g)
+        Tree->SetNodeKind(Items[i], nkDuplicate);
+    AddDuplicateGroup(Items, size);
+  }
+}
+
+void TScanObject::AddDuplicateGroup(const PNodeArray& Items, int64_t Size) {
+  const PNode header = Tree->InsertFirst();
+  Tree->SetNodeKind(header, nkGroup);
+  Tree->NodeData(header)->Size = Size;
+  for (PNode member : Items) {
+    if (Tree->GetNodeKind(member) != nkDuplicate)
+      continue;
+    const PNode copy = Tree->AppendChild(header);
+    Tree->SetNodeKind(copy, nkDuplicate);
+    Tree->SetCheckType(copy, ctCheckBox);
+    Tree->SetCheckState(copy, csUncheckedNormal);
+    *Tree->NodeData(copy) = *Tree->NodeData(member);
+    Tree->SetNodeKind(member, nkConsumed);
+  }
+}
+
+void TScanObject::GroupDeniedFiles() {
+  PNodeArray nodes;
+  CollectNodes(nodes, nkDenied);
+  if (nodes.empty())
+    return;
+  const PNode header = Tree->InsertFirst();
+  Tree->SetNodeKind(header, nkDeniedGroup);
+  Fi* fi = Tree->NodeData(header);
+  fi->Name = SharedBytes("Zugriff verweigert.");
+  fi->Size = -1;
+  for (PNode n : nodes)
+    Tree->MoveUnder(n, header);
+}
+
+void TScanObject::RemoveSizeGroups() {
+  PNodeArray nodes;
+  CollectNodes(nodes, nkPlain);
+  for (PNode n : nodes)
+    Tree->RemoveNode(n);
+}
+
+void TScanObject::RemoveEmptyGroups() {
+  PNodeArray nodes;
+  CollectNodes(nodes, nkGroup);
+  for (PNode n : nodes)
+    if (Tree->ChildCount(n) == 0)
+      Tree->RemoveNode(n);
+}

@@ -1,0 +1,43 @@
+// Size grouping: files whose size occurs more than once, in size groups of ascending
+// size; everything else leaves the tree unread.
+#include "engine/MyScanObject.h"
+#include "engine/NodeCompare.h"
+
+void TScanObject::GroupBySize() {
+  SortBy(colSize, SortDirection::Ascending);
+  PNodeArray nodes;
+  CollectNodes(nodes, nkPlain);
+  if (nodes.size() < 2)
+    return;
+  int64_t run = 0;
+  const int64_t last = int64_t(nodes.size()) - 1;
+  for (int64_t j = 0; j < last; ++j) {
+    const int64_t size = Tree->NodeData(nodes[size_t(j)])->Size;
+    if (Tree->NodeData(nodes[size_t(j + 1)])->Size == size) {
+      ++run;
+    } else {
+      AddSizeGroup(nodes, run, j, size);
+      run = 0;
+    }
+  }
+  if (run > 0)
+    AddSizeGroup(nodes, run, last, Tree->NodeData(nodes[size_t(last)])->Size);
+  for (PNode n : nodes)
+    Tree->RemoveNode(n);
+}
+
+void TScanObject::AddSizeGroup(const PNodeArray& Nodes, int64_t Count, int64_t Last,
+                               int64_t Size) {
+  if (Count <= 0)
+    return;
+  const PNode header = Tree->AppendChild();
+  Tree->NodeData(header)->Size = Size;
+  for (int64_t i = Last - Count; i <= Last; ++i) {
+    const PNode member = Tree->AppendChild(header);
+    Fi* fi = Tree->NodeData(member);
+    *fi = *Tree->NodeData(Nodes[size_t(i)]);
+    fi->ExtLen = uint16_t(ExtensionOf(fi->Name.view()).size());
+    Tree->SetNodeKind(member, nkCandidate);
+    ++CandidateCount;
+  }
+}
