@@ -1,16 +1,26 @@
 // The comparison of one size group: classes refined piece by piece.
 #include "engine/ContentComparer.h"
 
+#include "engine/ReadAhead.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
 // Pieces kept in memory as the reference of their class, per refinement step; past this
 // a reference is read again when a later member might match it.
 constexpr size_t ReferenceBudget = size_t(32) << 20;
+// Pieces grow by a quarter of the position: a file read at most a quarter beyond the
+// block where it differs, and few enough reads for files that share long beginnings.
+constexpr int64_t GrowthDivisor = 4;
+// After a read that had to wait, this many reads go by before the cache counts as warm.
+constexpr int ColdReads = 256;
+// Members of a class whose next piece is hinted ahead of the one being read.
+constexpr size_t HintWindow = 64;
+constexpr int64_t HintBytes = int64_t(256) << 10;
 
 inline uint64_t load64(const char* p) {
   uint64_t v;
@@ -56,7 +66,7 @@ ContentComparer::ContentComparer(OpenFiles& files, size_t maxPiece, size_t first
       arena_(new char[ReferenceBudget + maxPiece_]) {}
 
 size_t ContentComparer::PieceAt(int64_t position, int64_t size) const {
-  size_t piece = size_t(position / 16) / firstPiece_ * firstPiece_;
+  size_t piece = size_t(position / GrowthDivisor) / firstPiece_ * firstPiece_;
   piece = std::clamp(piece, firstPiece_, maxPiece_);
   return size_t(std::min<int64_t>(int64_t(piece), size - position));
 }
@@ -76,6 +86,19 @@ bool ContentComparer::readPiece(size_t member, int64_t position, size_t length, 
     return false;
   }
   size_t done = 0;
+  if (noWait_ && readAhead_) {
+    // Ask without waiting first: a miss tells that the cache is cold.
+    iovec io{buffer, length};
+    const ssize_t got = ::preadv2(fd, &io, 1, off_t(position), RWF_NOWAIT);
+    if (got > 0)
+      done = size_t(got);
+    if (got < 0 && errno == EOPNOTSUPP)
+      noWait_ = false;
+    if (size_t(std::max<ssize_t>(got, 0)) < length && errno != EOPNOTSUPP)
+      cold_ = ColdReads;
+    else if (cold_ > 0)
+      --cold_;
+  }
   while (done < length) {
     const ssize_t got = ::pread(fd, buffer + done, length - done, off_t(position + done));
     if (got <= 0) {
@@ -92,6 +115,19 @@ bool ContentComparer::readPiece(size_t member, int64_t position, size_t length, 
     return false;
   }
   return true;
+}
+
+void ContentComparer::hintAhead(const Class& c, size_t i, size_t length, size_t& hinted) {
+  if (!readAhead_ || cold_ == 0)
+    return;
+  hinted = std::max(hinted, i + 1);
+  // Past the first piece a file that still matches is likely read on: ask for a window as
+  // large as the kernel's own read-ahead of a sequential file, in one request.
+  const int64_t window = c.position == 0 ? int64_t(length)
+                                         : std::min(size_ - c.position,
+                                                    std::max<int64_t>(int64_t(length), HintBytes));
+  for (; hinted < c.members.size() && hinted <= i + HintWindow; ++hinted)
+    readAhead_->Hint((*members_)[c.members[hinted]].path, c.position, window);
 }
 
 int ContentComparer::CompareFiles(size_t first, size_t second, int64_t position) {
@@ -146,7 +182,10 @@ void ContentComparer::refine(Class& c, std::vector<Class>& out) {
     }
     return nullptr;
   };
-  for (size_t m : c.members) {
+  size_t hinted = 0;
+  for (size_t i = 0; i < c.members.size(); ++i) {
+    const size_t m = c.members[i];
+    hintAhead(c, i, length, hinted);
     if (hooks_->tick && hooks_->tick()) {
       stopped_ = true;
       return;

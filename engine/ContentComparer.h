@@ -9,8 +9,8 @@
 //     {B D}         piece 2    {B} {D}             both unique
 //
 // A member leaves as soon as no other member can still equal it. Pieces start at one
-// block and grow with the position, by a sixteenth of what was read so far, so a file
-// that differs late is read at most about 6% beyond the block where it differs. A hash
+// block and grow with the position, by a quarter of what was read so far, so a file
+// that differs late is read at most a quarter beyond the block where it differs. A hash
 // of each piece only finds the candidate class; byte equality decides.
 #pragma once
 
@@ -42,6 +42,11 @@ public:
     std::function<void(size_t count)> settled;
   };
 
+  // While reads find the page cache cold, pieces are hinted ahead through readAhead.
+  void SetReadAhead(class ReadAhead* readAhead) { readAhead_ = readAhead; }
+  // True while recent reads had to wait for the disk.
+  bool Cold() const { return cold_ > 0; }
+
   ContentComparer(OpenFiles& files, size_t maxPiece = size_t(8) << 20,
                   size_t firstPiece = 4096);
 
@@ -62,6 +67,8 @@ private:
   bool readPiece(size_t member, int64_t position, size_t length, char* buffer);
   void refine(Class& c, std::vector<Class>& out);
   void settle(size_t member, int outcome);
+  // Hints the pieces of the members of c after index i, a window ahead.
+  void hintAhead(const Class& c, size_t i, size_t length, size_t& hinted);
 
   OpenFiles& files_;
   size_t maxPiece_;
@@ -74,6 +81,9 @@ private:
   std::unique_ptr<char[]> bufA_, bufB_;
   std::unique_ptr<char[]> arena_;  // reference pieces of the classes being split
   uint64_t bytesRead_ = 0;
+  ReadAhead* readAhead_ = nullptr;
+  int cold_ = 0;         // reads to go before a warm cache is assumed again
+  bool noWait_ = true;   // the file system answers reads that would wait
   bool stopped_ = false;
 };
 

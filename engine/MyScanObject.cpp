@@ -3,6 +3,7 @@
 
 #include "engine/ContentComparer.h"
 #include "engine/OpenFiles.h"
+#include "engine/ReadAhead.h"
 #include "engine/ProgressDisplay.h"
 
 #include <chrono>

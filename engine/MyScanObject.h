@@ -103,5 +103,8 @@ private:
   // Open files and read buffers of the comparison, kept for all size groups of a search.
   std::unique_ptr<class OpenFiles> openFiles_;
   std::unique_ptr<class ContentComparer> comparer_;
+  std::unique_ptr<class ReadAhead> readAhead_;
+  PNode hintedUpTo_ = NoNode;  // the last size group whose members were hinted
+  void hintGroupsAhead(PNode current);
   uint64_t openFileLimit_ = 0;
 };

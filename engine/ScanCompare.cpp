@@ -2,6 +2,7 @@
 // clean-up phases that leave the tree in its final shape.
 #include "engine/ContentComparer.h"
 #include "engine/MyScanObject.h"
+#include "engine/ReadAhead.h"
 
 #include <algorithm>
 
@@ -15,6 +16,32 @@ void TScanObject::startComparison() {
   const uint64_t limit = openFileLimit_ > 2 * Reserve ? openFileLimit_ - Reserve : 32;
   openFiles_ = std::make_unique<OpenFiles>(size_t(std::clamp<uint64_t>(limit, 32, OpenFileCap)));
   comparer_ = std::make_unique<ContentComparer>(*openFiles_, MaxPiece, FirstPiece);
+  readAhead_ = std::make_unique<ReadAhead>();
+  comparer_->SetReadAhead(readAhead_.get());
+}
+
+void TScanObject::hintGroupsAhead(PNode current) {
+  // Hints the first pieces of the members of the size groups after the current one.
+  static constexpr int64_t Window = 256;
+  if (!comparer_->Cold()) {
+    hintedUpTo_ = NoNode;
+    return;
+  }
+  if (hintedUpTo_ == NoNode)
+    hintedUpTo_ = current;
+  int64_t ahead = 0;
+  for (PNode n = Tree->NextSiblingOf(current); n != NoNode && ahead < Window;
+       n = Tree->NextSiblingOf(n)) {
+    if (Tree->GetNodeKind(n) != nkPlain)
+      continue;
+    ahead += Tree->ChildCount(n);
+    if (n == hintedUpTo_ || Tree->NodeData(n)->Size <= Tree->NodeData(hintedUpTo_)->Size)
+      continue;
+    const int64_t length = std::min<int64_t>(Tree->NodeData(n)->Size, int64_t(FirstPiece));
+    for (PNode m = Tree->FirstChildOf(n); m != NoNode; m = Tree->NextSiblingOf(m))
+      readAhead_->Hint(Tree->NodeData(m)->Path(), 0, length);
+    hintedUpTo_ = n;
+  }
 }
 
 void TScanObject::CompareGroups() {
@@ -26,13 +53,16 @@ void TScanObject::CompareGroups() {
       items.clear();
       for (PNode m = Tree->FirstChildOf(node); m != NoNode; m = Tree->NextSiblingOf(m))
         items.push_back(m);
+      hintGroupsAhead(node);
       CompareGroup(items);
       node = items.back();  // go on after the group's last member
     }
     node = Tree->NextNode(node);
   }
   comparer_.reset();
+  readAhead_.reset();
   openFiles_.reset();
+  hintedUpTo_ = NoNode;
 }
 
 void TScanObject::CompareGroup(const PNodeArray& Items) {
