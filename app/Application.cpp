@@ -13,14 +13,22 @@ TApplication::TApplication() {
   main_ = std::make_unique<TMainForm>(forms_);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/tavinor.png")));
   forms_.MainForm = main_.get();
-  forms_.StatusForm = TTntSubForm::Make<TStatusForm>(main_.get(), main_->ScanObject());
-  forms_.OptionsForm = TTntSubForm::Make<TOptionsForm>(main_.get());
-  forms_.SearchForm = TTntSubForm::Make<TSearchForm>(main_.get());
+  status_.reset(TTntSubForm::Make<TStatusForm>(main_.get(), forms_));
+  forms_.StatusForm = status_.get();
+  main_->ScanObject().SetDisplay(forms_.StatusForm);
+  options_.reset(TTntSubForm::Make<TOptionsForm>(main_.get()));
+  forms_.OptionsForm = options_.get();
+  search_.reset(TTntSubForm::Make<TSearchForm>(main_.get()));
+  forms_.SearchForm = search_.get();
 }
 
 TApplication::~TApplication() {
-  // The secondary windows are children of the main window and go with it.
+  main_->ScanObject().SetDisplay(nullptr);
   forms_ = TForms();
+  search_.reset();
+  options_.reset();
+  status_.reset();
+  main_.reset();
 }
 
 int TApplication::Run() {

@@ -18,4 +18,7 @@ public:
 private:
   TForms forms_;
   std::unique_ptr<class TMainForm> main_;
+  std::unique_ptr<class TStatusForm> status_;
+  std::unique_ptr<class TOptionsForm> options_;
+  std::unique_ptr<class TSearchForm> search_;
 };

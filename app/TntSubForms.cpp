@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QShortcut>
 
-TTntSubForm::TTntSubForm(QWidget* owner) : QWidget(owner, Qt::Dialog) {
+TTntSubForm::TTntSubForm(QWidget*) : QWidget(nullptr, Qt::Dialog) {
   // Escape closes the window whichever of its controls has the focus.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);

@@ -7,8 +7,10 @@
 class TTntSubForm : public QWidget {
   Q_OBJECT
 public:
-  // Creates a window of class T owned by owner, runs its paint step once and then its
-  // creation handler, in that order.
+  // Creates a window of class T, runs its paint step once and then its creation handler,
+  // in that order. The window is a top-level window of its own, not a child of owner:
+  // it must stay usable while the main window is disabled during a search. Whoever
+  // holds it deletes it.
   template <class T, class... Args>
   static T* Make(QWidget* owner, Args&&... args) {
     T* form = new T(owner, std::forward<Args>(args)...);
