@@ -1,0 +1,70 @@
+// The program's ways into the desktop: file existence, opening documents and folders,
+// the program choice, properties, file icons, message boxes and windows made on first
+// use. Paths are the file system's own bytes.
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+class ImageList;
+class QWidget;
+
+// Message box flags and answers, as the program's commands use them.
+constexpr int MB_OK = 0;
+constexpr int MB_YESNO = 4;
+constexpr int MB_ICONERROR = 16;
+constexpr int MB_ICONQUESTION = 32;
+constexpr int MB_ICONWARNING = 48;
+constexpr int IDOK = 1;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// ShellOpen's answer when the desktop has no program for the file's type.
+constexpr int SE_ERR_NOASSOC = 31;
+
+// What the shell routines ask of the desktop. The program uses the real desktop; tests
+// install their own to answer message boxes and to see what would have been started.
+class ShellDesktop {
+public:
+  virtual ~ShellDesktop() = default;
+  // Shows a message box owned by the active window; the pressed button (IDOK, IDYES, IDNO).
+  virtual int MessageBox(const QString& text, const QString& caption, int flags);
+  // Opens a document or folder with the desktop's default program; false when there is
+  // no default program for its type.
+  virtual bool OpenDocument(const std::string& path);
+  // Opens a web address in the browser.
+  virtual bool OpenAddress(const QString& address);
+  // Shows a folder in the file manager.
+  virtual bool ShowFolder(const std::string& path);
+  // Lets the user pick a program for the file and starts it.
+  virtual void ChooseProgram(const std::string& path);
+  // Shows the file's properties dialog.
+  virtual void ShowItemProperties(const std::string& path);
+};
+
+// The desktop in use; the program's own when none was installed.
+ShellDesktop& Desktop();
+// Installs a desktop for tests (nullptr restores the real one).
+void SetDesktop(ShellDesktop* desktop);
+
+// True when path names an existing file that is not a folder.
+bool FileExistsW(const std::string& path);
+// Opens target (a file, a folder, a web address); above 32 on success, SE_ERR_NOASSOC
+// when the desktop has no program for it.
+int ShellOpen(const std::string& target, const QString& parameters = QString());
+// Opens a file with its program, or lets the user choose one; reports a missing file.
+void OpenFile(const std::string& path);
+void OpenWith(const std::string& path);
+bool ShowProperties(const std::string& path);
+// Index of the path's small icon in the icon list of the program (0 when none is found).
+int SystemIconIndex(const std::string& path);
+// The icon list behind SystemIconIndex.
+ImageList& SystemImageList();
+// The folder whose icon group headers show.
+std::string WindowsDir();
+int MsgBox(const QString& text, const QString& caption, int flags);
+// The file name of a path: the part after its last '/'.
+QString FileNameOf(const std::string& path);
