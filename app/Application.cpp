@@ -18,7 +18,7 @@ TApplication::TApplication() {
   main_->ScanObject().SetDisplay(forms_.StatusForm);
   options_.reset(TTntSubForm::Make<TOptionsForm>(main_.get()));
   forms_.OptionsForm = options_.get();
-  search_.reset(TTntSubForm::Make<TSearchForm>(main_.get()));
+  search_.reset(TTntSubForm::Make<TSearchForm>(main_.get(), forms_));
   forms_.SearchForm = search_.get();
 }
 

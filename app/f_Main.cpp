@@ -8,6 +8,7 @@
 #include "results/ResultListView.h"
 #include "settings/MySettings.h"
 #include "settings/f_Options.h"
+#include "util/MyShell.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -47,8 +48,8 @@ TMainForm::TMainForm(TForms& forms) : forms_(forms), tree_(ResultColumnCount) {
   const int widths[ResultColumnCount] = {310, 85, 120, 140, 140, 450};
   for (int c = 0; c < ResultColumnCount; ++c)
     ListView->header()->resizeSection(c, widths[c]);
-  ListView->header()->setSectionsMovable(true);
   ListView->header()->setStretchLastSection(false);
+  ListView->SetRowHeight(24);
   setCentralWidget(ListView);
 
   auto* bar = new QStatusBar(this);
@@ -78,15 +79,22 @@ void TMainForm::FormCreate() {
   scanObject_ = std::make_unique<TScanObject>();
   scanObject_->SetTree(&tree_);
   LowerProcessPriority();
-  listHandlers_ = std::make_unique<TResultListView>(tree_);
+  listHandlers_ = std::make_unique<TResultListView>(tree_, *ListView, *scanObject_, forms_);
+  listHandlers_->FileOpenClick = [this] { FileOpenClick(); };
+  connect(ListView, &TreeList::HeaderClicked, this,
+          [this](int column) { listHandlers_->ListViewHeaderClick(column); });
+  connect(ListView, &TreeList::DoubleClicked, this, [this] { listHandlers_->ListViewDblClick(); });
+  connect(ListView, &TreeList::KeyTyped, this,
+          [this](int key) { listHandlers_->ListViewKeyPress(key); });
   ListView->Model().SetCallbacks(listHandlers_.get());
-  ListView->Model().SetImages(&ShellImageList);
+  ListView->Model().SetImages(&SystemImageList());
   ListView->Model().SetHeaderImages(&HeaderImageList);
   tree_.OnInitNode = [this](PNode n) { listHandlers_->ListViewInitNode(n); };
-  SetApplicationIdleProc();
   LoadBitmapList(&ToolbarImageList, QStringLiteral("Toolbar"), Fuchsia);
   LoadBitmapList(&ToolbarImageList1, QStringLiteral("Toolbar1"), Fuchsia);
   LoadBitmapList(&HeaderImageList, QStringLiteral("Arrows"), Fuchsia);
+  createCommands();
+  SetApplicationIdleProc();
   Center();
 }
 
@@ -108,7 +116,6 @@ void TMainForm::SetApplicationIdleProc() {
   OnIdle();
 }
 
-void TMainForm::OnIdle() {}
 
 void TMainForm::StatusbarClear() {
   StatusPanel0->clear();

@@ -10,7 +10,9 @@
 #include <QMainWindow>
 #include <memory>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QMenuBar;
 class QToolBar;
 class TreeList;
@@ -30,6 +32,30 @@ public:
   void OnIdle();
   void StatusbarClear();
   void StatusbarFill();
+  // 0 normal, 1 maximised, 2 minimised.
+  int GetWindowState() const;
+  // Normal at once; maximised and minimised once the window is on screen. Others: nothing.
+  void SetWindowState(int State);
+
+  // Commands (menu bar, toolbar, context menu).
+  void ScanClick();
+  void ShowOptions();
+  void VersionClick();
+  void HomepageClick();
+  void ExitClick();
+  void FullExpandClick();
+  void FullCollapseClick();
+  void FileOpenClick();
+  void FilePropertyClick();
+  void OpenFolderClick();
+  void FileDeleteClick();
+  void DeleteSelectedClick();
+  void GroupSelectClick();
+  void GroupUnSelectClick();
+  void SelectAllButNotFirst();
+  void UnSelectAllClick();
+  void SummaryClick();
+  void ExportClick();
 
   TScanObject& ScanObject() { return *scanObject_; }
   ResultTree& Tree() { return tree_; }
@@ -37,9 +63,11 @@ public:
   TreeList* ListView = nullptr;
   QMenuBar* Menu = nullptr;
   QToolBar* Standard = nullptr;
+  QMenu* PopupMenu = nullptr;
+  // A command item by its name (MOpen, TDeleteButton, PSelectGroup ...).
+  QAction* Item(const QString& name) const;
   QLabel* StatusPanel0 = nullptr;
   QLabel* StatusPanel1 = nullptr;
-  ImageList ShellImageList;
   ImageList ToolbarImageList;
   ImageList ToolbarImageList1;
   ImageList HeaderImageList;
@@ -50,6 +78,9 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  void createCommands();
+  // The focused row's path when it is a file row (not a duplicate-group header).
+  bool focusedPath(std::string& path, PNode& node) const;
   void FormCreate();
   void FormShow();
   void FormPaint();

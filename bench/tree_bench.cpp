@@ -1,5 +1,6 @@
 // Builds a flat tree of many file nodes with names and folders, sorts it by size and
-// removes every node; prints the time of each step and the peak memory.
+// removes every node; prints the time of each step and the peak memory. A sort by name,
+// as a header click does it, is timed on the side (not part of the total).
 #include "engine/MyScanObject.h"
 #include "engine/NodeCompare.h"
 
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
   scan.SortBy(colSize, SortDirection::Ascending);
   const double sort = since(t);
   t = std::chrono::steady_clock::now();
+  tree.SortByColumn(colName, SortDirection::Descending);
+  const double sortName = since(t);
+  tree.SortByColumn(colSize, SortDirection::Ascending);
+  t = std::chrono::steady_clock::now();
   PNodeArray nodes;
   scan.CollectNodes(nodes, nkPlain);
   const double collect = since(t);
@@ -53,8 +58,10 @@ int main(int argc, char** argv) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("nodes %ld\nbuild_seconds %.3f\nsort_seconds %.3f\ncollect_seconds %.3f\n"
-              "remove_seconds %.3f\ntotal_seconds %.3f\npeak_rss_mb %.1f\n",
-              count, build, sort, collect, remove, since(t0), usage.ru_maxrss / 1024.0);
+  std::printf("nodes %ld\nbuild_seconds %.3f\nsort_seconds %.3f\nsort_by_name_seconds %.3f\n"
+              "collect_seconds %.3f\nremove_seconds %.3f\ntotal_seconds %.3f\n"
+              "peak_rss_mb %.1f\n",
+              count, build, sort, sortName, collect, remove, since(t0) - sortName,
+              usage.ru_maxrss / 1024.0);
   return tree.TotalCount() == 0 ? 0 : 1;
 }

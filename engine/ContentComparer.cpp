@@ -234,6 +234,23 @@ void ContentComparer::refine(Class& c, std::vector<Class>& out) {
   }
 }
 
+void ContentComparer::confirm(std::vector<size_t> members,
+                              std::vector<std::vector<size_t>>& identical) {
+  // A file that grew while it was read matches over the recorded bytes only: it is not
+  // the file the walk saw, so it is no one's copy.
+  std::vector<size_t> kept;
+  for (size_t m : members) {
+    if (files_.Unchanged(m, (*members_)[m].path, size_))
+      kept.push_back(m);
+    else
+      settle(m, Unique);
+  }
+  if (kept.size() == 1)
+    settle(kept.front(), Unique);
+  else if (kept.size() > 1)
+    identical.push_back(std::move(kept));
+}
+
 std::vector<int> ContentComparer::Compare(const std::vector<Member>& members, int64_t size,
                                           const Hooks& hooks) {
   members_ = &members;
@@ -279,12 +296,12 @@ std::vector<int> ContentComparer::Compare(const std::vector<Member>& members, in
         if (c.members.empty())
           break;
         if (c.position == size) {
-          identical.push_back(std::move(c.members));
+          confirm(std::move(c.members), identical);
           break;
         }
         if (c.members.size() == 2) {
           if (CompareFiles(c.members[0], c.members[1], c.position) == 1)
-            identical.push_back(std::move(c.members));
+            confirm(std::move(c.members), identical);
           break;
         }
         parts.clear();

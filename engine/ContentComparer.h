@@ -67,6 +67,8 @@ private:
   bool readPiece(size_t member, int64_t position, size_t length, char* buffer);
   void refine(Class& c, std::vector<Class>& out);
   void settle(size_t member, int outcome);
+  // Adds a class read to its end to the identical ones, without members changed meanwhile.
+  void confirm(std::vector<size_t> members, std::vector<std::vector<size_t>>& identical);
   // Hints the pieces of the members of c after index i, a window ahead.
   void hintAhead(const Class& c, size_t i, size_t length, size_t& hinted);
 

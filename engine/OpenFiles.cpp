@@ -61,6 +61,14 @@ OpenFiles::Status OpenFiles::Get(size_t member, const std::string& path, int64_t
   return Status::Ok;
 }
 
+bool OpenFiles::Unchanged(size_t member, const std::string& path, int64_t expectedSize) {
+  int fd = -1;
+  if (Get(member, path, expectedSize, fd) != Status::Ok)
+    return false;
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && st.st_size == expectedSize;
+}
+
 uint64_t RaiseOpenFileLimit() {
   rlimit lim{};
   if (::getrlimit(RLIMIT_NOFILE, &lim) != 0)

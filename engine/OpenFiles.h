@@ -24,6 +24,8 @@ public:
   // path names a regular file of the expected size; later opens that it is the same file.
   Status Get(size_t member, const std::string& path, int64_t expectedSize, int& fd);
   void Close(size_t member);
+  // True while the member is still the same regular file of the expected size.
+  bool Unchanged(size_t member, const std::string& path, int64_t expectedSize);
   size_t Capacity() const { return capacity_; }
 
 private:

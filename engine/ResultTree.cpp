@@ -239,6 +239,48 @@ void ResultTree::sortChildren(PNode parent, int column, SortDirection direction,
     });
     for (size_t i = 0; i < keys.size(); ++i)
       buf[i] = keys[i].second;
+  } else if (column == colName || column == colType || column == colDir) {
+    // Text columns: the first sixteen folded bytes of each text as integer keys decide
+    // almost every comparison without touching the scattered records.
+    struct Key {
+      uint64_t hi, lo;
+      PNode node;
+      uint16_t length;
+    };
+    auto text = [&](PNode n) {
+      const Fi& f = rec(n);
+      return column == colName ? f.Name.view() : column == colType ? f.Ext() : f.Dir.view();
+    };
+    std::vector<Key> keys;
+    keys.reserve(buf.size());
+    for (PNode c : buf) {
+      const std::string_view t = text(c);
+      unsigned char bytes[16] = {};
+      for (size_t i = 0; i < 16 && i < t.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(t[i]);
+        bytes[i] = (ch >= 'a' && ch <= 'z') ? ch - 32 : ch;
+      }
+      uint64_t hi = 0, lo = 0;
+      for (int i = 0; i < 8; ++i) {
+        hi = (hi << 8) | bytes[i];
+        lo = (lo << 8) | bytes[i + 8];
+      }
+      keys.push_back({hi, lo, c, uint16_t(std::min<size_t>(t.size(), 0xFFFF))});
+    }
+    auto less = [&](const Key& a, const Key& b) {
+      if (a.hi != b.hi)
+        return a.hi < b.hi;
+      if (a.lo != b.lo)
+        return a.lo < b.lo;
+      if (a.length <= 16 && b.length <= 16)
+        return a.length < b.length;
+      return CompareText(text(a.node), text(b.node)) < 0;
+    };
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+      return descending ? less(b, a) : less(a, b);
+    });
+    for (size_t i = 0; i < keys.size(); ++i)
+      buf[i] = keys[i].node;
   } else {
     std::stable_sort(buf.begin(), buf.end(), [&](PNode a, PNode b) {
       return descending ? CompareColumns(rec(b), rec(a), column) < 0

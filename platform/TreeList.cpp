@@ -1,11 +1,32 @@
 // The tree list control: keeps the view's expansion in step with the tree's flags.
 #include "platform/TreeList.h"
 
+#include "platform/TreeHeader.h"
+
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+// Every row the same height, whatever its content.
+class RowHeight : public QStyledItemDelegate {
+public:
+  RowHeight(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+
+private:
+  int height_;
+};
+}  // namespace
 
 TreeList::TreeList(ResultTree& tree, const QStringList& titles, QWidget* parent)
     : QTreeView(parent), tree_(tree), model_(tree, titles) {
+  auto* header = new TreeHeader(this);
+  setHeader(header);
   setModel(&model_);
+  connect(header, &TreeHeader::Clicked, this, &TreeList::HeaderClicked);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -43,6 +64,21 @@ void TreeList::FullExpand() { tree_.ExpandAll(); }
 void TreeList::FullCollapse() { tree_.CollapseAll(); }
 
 void TreeList::Repaint() { viewport()->update(); }
+
+void TreeList::SetRowHeight(int height) { setItemDelegate(new RowHeight(height, this)); }
+
+void TreeList::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTreeView::mouseDoubleClickEvent(event);
+  emit DoubleClicked();
+}
+
+void TreeList::keyPressEvent(QKeyEvent* event) {
+  QTreeView::keyPressEvent(event);
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    emit KeyTyped(13);
+  else if (!event->text().isEmpty())
+    emit KeyTyped(event->text().front().unicode());
+}
 
 void TreeList::syncExpansion() {
   if (tree_.IsUpdating())

@@ -23,6 +23,18 @@ public:
   void FullCollapse();
   // Redraws the visible rows after changes the tree does not announce (ticks, colours).
   void Repaint();
+  void SetRowHeight(int height);
+
+signals:
+  void DoubleClicked();
+  // A character typed while the list has the focus (Enter is 13).
+  void KeyTyped(int key);
+  // A click on the header: the column's index, -1 when no column was hit.
+  void HeaderClicked(int column);
+
+protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void syncExpansion();

@@ -1,7 +1,18 @@
 // Result list behaviour.
 #include "results/ResultListView.h"
 
+#include "engine/MyScanObject.h"
 #include "engine/NodeCompare.h"
+#include "platform/TreeList.h"
+#include "settings/ColorSwatch.h"
+#include "settings/f_Options.h"
+#include "util/MyShell.h"
+
+#include <QHeaderView>
+
+TResultListView::TResultListView(ResultTree& tree, TreeList& list, TScanObject& scan,
+                                 TForms& forms)
+    : tree_(tree), list_(list), scan_(scan), forms_(forms) {}
 
 QString TResultListView::ListViewGetText(PNode node, int column) const {
   const Fi* fi = tree_.NodeData(node);
@@ -34,7 +45,63 @@ QString TResultListView::ListViewGetText(PNode node, int column) const {
   }
 }
 
+std::optional<QColor> TResultListView::ListViewPaintText(PNode node, int) const {
+  const TOptionsForm* options = forms_.OptionsForm;
+  if (!options || node == list_.FirstSelected())
+    return std::nullopt;
+  switch (tree_.GetNodeKind(node)) {
+  case nkDenied:
+    return options->SProtected->Fill();
+  case nkDuplicate:
+    return options->SDuplicate->Fill();
+  case nkGroup:
+  case nkDeniedGroup:
+    return options->SGroup->Fill();
+  default:
+    return std::nullopt;
+  }
+}
+
+int TResultListView::ListViewGetImageIndex(PNode node, int column) {
+  Fi* fi = tree_.NodeData(node);
+  if (column != colName || !fi)
+    return -1;
+  if (fi->ImageIndex == -1) {
+    const NodeKind kind = tree_.GetNodeKind(node);
+    fi->ImageIndex = SystemIconIndex(kind == nkGroup || kind == nkDeniedGroup ? WindowsDir()
+                                                                              : fi->Path());
+  }
+  return fi->ImageIndex;
+}
+
+int TResultListView::ListViewCompareNodes(PNode node1, PNode node2, int column) const {
+  const Fi* a = tree_.NodeData(node1);
+  const Fi* b = tree_.NodeData(node2);
+  return a && b ? CompareColumns(*a, *b, column) : 0;
+}
+
+void TResultListView::ListViewHeaderClick(int column) {
+  // The direction flips on every click, also one that hits no column.
+  HeaderState& h = tree_.Header;
+  h.Direction = h.Direction == SortDirection::Ascending ? SortDirection::Descending
+                                                        : SortDirection::Ascending;
+  if (column >= 0)
+    scan_.SortBy(column, h.Direction);
+  list_.header()->viewport()->update();
+}
+
 void TResultListView::ListViewInitNode(PNode node) {
   if (Fi* fi = tree_.NodeData(node))
     fi->ImageIndex = -1;
+}
+
+void TResultListView::ListViewDblClick() {
+  const PNode focused = list_.FocusedNode();
+  if (focused != NoNode && tree_.GetNodeKind(focused) == nkDuplicate && FileOpenClick)
+    FileOpenClick();
+}
+
+void TResultListView::ListViewKeyPress(int key) {
+  if (key == 13)
+    ListViewDblClick();
 }

@@ -4,6 +4,7 @@
 #include "app/TntSubForms.h"
 
 class QCheckBox;
+class TColorSwatch;
 
 class TOptionsForm : public TTntSubForm {
   Q_OBJECT
@@ -12,4 +13,8 @@ public:
 
   // "Einstellungen dauerhaft speichern": store the settings at the end of a run.
   QCheckBox* SaveSettings = nullptr;
+  // Text colours of the result list: unreadable files, duplicates, group headers.
+  TColorSwatch* SProtected = nullptr;
+  TColorSwatch* SDuplicate = nullptr;
+  TColorSwatch* SGroup = nullptr;
 };

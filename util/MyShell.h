@@ -50,21 +50,35 @@ ShellDesktop& Desktop();
 // Installs a desktop for tests (nullptr restores the real one).
 void SetDesktop(ShellDesktop* desktop);
 
-// True when path names an existing file that is not a folder.
+// True when path names an existing file that is not a folder; a file whose attributes
+// may not be read counts when its folder lists it.
 bool FileExistsW(const std::string& path);
+// FileExistsW's last resort: true when the path's folder lists the name as something
+// other than a folder.
+bool ListedAsFile(const std::string& path);
 // Opens target (a file, a folder, a web address); above 32 on success, SE_ERR_NOASSOC
-// when the desktop has no program for it.
+// when the desktop has no program for it, 2 when it does not exist, 0 for other
+// failures. parameters are kept for the callers' sake and ignored: the desktop's
+// default programs take no argument text.
 int ShellOpen(const std::string& target, const QString& parameters = QString());
 // Opens a file with its program, or lets the user choose one; reports a missing file.
 void OpenFile(const std::string& path);
 void OpenWith(const std::string& path);
 bool ShowProperties(const std::string& path);
 // Index of the path's small icon in the icon list of the program (0 when none is found).
+// Files are told apart by the MIME type of their name (and the execute bit when the name
+// says nothing), never by their contents; one icon per type, so millions of files share
+// a few pictures.
 int SystemIconIndex(const std::string& path);
 // The icon list behind SystemIconIndex.
 ImageList& SystemImageList();
-// The folder whose icon group headers show.
+// The folder whose icon stands for group headers: the user's home folder.
 std::string WindowsDir();
 int MsgBox(const QString& text, const QString& caption, int flags);
 // The file name of a path: the part after its last '/'.
 QString FileNameOf(const std::string& path);
+// The file:// address of a path, its bytes percent-encoded so that any name survives.
+QString FileUrlOf(const std::string& path);
+// Qt already takes the pointing hand from the desktop's cursor theme, so there is nothing
+// to replace; kept so that start-up reads like the other platforms.
+void InstallHandCursor();
