@@ -222,21 +222,20 @@ void TMainForm::SetWindowState(int State) {
   }
 }
 
-void TMainForm::ScanClick() {
-  if (!forms_.SearchForm)
+namespace {
+// Shows a window without blocking, or brings it to the front when it is open already.
+void ShowAtFront(QWidget* window) {
+  if (!window)
     return;
-  forms_.SearchForm->show();
-  forms_.SearchForm->raise();
-  forms_.SearchForm->activateWindow();
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
+}  // namespace
 
-void TMainForm::ShowOptions() {
-  if (!forms_.OptionsForm)
-    return;
-  forms_.OptionsForm->show();
-  forms_.OptionsForm->raise();
-  forms_.OptionsForm->activateWindow();
-}
+void TMainForm::ScanClick() { ShowAtFront(forms_.SearchForm); }
+
+void TMainForm::ShowOptions() { ShowAtFront(forms_.OptionsForm); }
 
 void TMainForm::HomepageClick() { ShellOpen(TAVINOR_HOMEPAGE); }
 

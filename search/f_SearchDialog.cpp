@@ -127,6 +127,9 @@ TSearchForm::TSearchForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), fo
   FolderTreeView->setSelectionMode(QAbstractItemView::SingleSelection);
   FolderTreeView->viewport()->setCursor(Qt::ArrowCursor);
   FolderTreeView->expand(folderModel_->index(QStringLiteral("/")));
+  // Folders are listed in the background: keep the picked one in view as they arrive.
+  connect(folderModel_, &QFileSystemModel::directoryLoaded, this,
+          [this] { FolderTreeView->scrollTo(FolderTreeView->currentIndex()); });
 
   ButtonOK = new QPushButton(QStringLiteral("OK"), this);
   ButtonOK->setObjectName(QStringLiteral("ButtonOK"));

@@ -1,5 +1,6 @@
 // The main window after a search: command state, status bar, cell texts, colours,
 // sorting by header clicks, and opening files.
+#include "../support/FakeDesktop.h"
 #include "../support/TempTree.h"
 #include "app/Application.h"
 #include "app/f_Main.h"
@@ -19,26 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Records what would have reached the desktop and answers message boxes.
-class FakeDesktop : public ShellDesktop {
-public:
-  int MessageBox(const QString& text, const QString& caption, int flags) override {
-    messages.push_back(caption + "|" + text + "|" + QString::number(flags));
-    return IDOK;
-  }
-  bool OpenDocument(const std::string& path) override {
-    opened.push_back(path);
-    return true;
-  }
-  bool ShowFolder(const std::string& path) override {
-    folders.push_back(path);
-    return true;
-  }
-  void ShowItemProperties(const std::string& path) override { properties.push_back(path); }
-  QStringList messages;
-  std::vector<std::string> opened, folders, properties;
-};
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -219,11 +200,11 @@ TEST_F(MainWindow, EnterOpensADuplicateAndNothingElse) {
   list->setFocus();
   list->SelectNode(group);
   QTest::keyClick(list, Qt::Key_Return);
-  EXPECT_TRUE(desktop.opened.empty());
+  EXPECT_TRUE(desktop.documents.empty());
   list->SelectNode(member);
   QTest::keyClick(list, Qt::Key_Return);
-  ASSERT_EQ(desktop.opened.size(), 1u);
-  EXPECT_EQ(desktop.opened[0], main->Tree().NodeData(member)->Path());
+  ASSERT_EQ(desktop.documents.size(), 1u);
+  EXPECT_EQ(desktop.documents[0], main->Tree().NodeData(member)->Path());
 }
 
 TEST_F(MainWindow, OpeningAMissingFileNamesOnlyTheFile) {
@@ -233,14 +214,17 @@ TEST_F(MainWindow, OpeningAMissingFileNamesOnlyTheFile) {
   std::filesystem::remove(path);
   list->SelectNode(member);
   main->FileOpenClick();
-  ASSERT_EQ(desktop.messages.size(), 1);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
   const QString name = DisplayText(main->Tree().NodeData(member)->Name.view());
-  EXPECT_EQ(desktop.messages[0],
-            "Explorer|Die Datei \"" + name + "\" konnte nicht gefunden werden.|16");
+  const QString text = "Die Datei \"" + name + "\" konnte nicht gefunden werden.";
+  EXPECT_EQ(desktop.boxes[0].text, text);
+  EXPECT_EQ(desktop.boxes[0].caption, "Explorer");
+  EXPECT_EQ(desktop.boxes[0].flags, MB_ICONERROR);
   main->FilePropertyClick();
-  ASSERT_EQ(desktop.messages.size(), 2);
-  EXPECT_TRUE(desktop.messages[1].startsWith("Eigenschaften|Die Datei \"" + name + "\""));
-  EXPECT_TRUE(desktop.opened.empty());
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  EXPECT_EQ(desktop.boxes[1].text, text);
+  EXPECT_EQ(desktop.boxes[1].caption, "Eigenschaften");
+  EXPECT_TRUE(desktop.documents.empty());
 }
 
 TEST_F(MainWindow, OpenFolderShowsTheFilesFolder) {

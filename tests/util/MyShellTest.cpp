@@ -1,4 +1,5 @@
 // Tests of the shell routines, the desktop-entry reading and the program's own dialogs.
+#include "../support/FakeDesktop.h"
 #include "util/MyShell.h"
 
 #include "platform/DesktopApplications.h"
@@ -24,48 +25,6 @@
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
-
-// Records what the shell routines ask of the desktop instead of asking a real one.
-class FakeDesktop : public ShellDesktop {
-public:
-  struct Box {
-    QString text;
-    QString caption;
-    int flags;
-  };
-  int MessageBox(const QString& text, const QString& caption, int flags) override {
-    boxes.push_back({text, caption, flags});
-    return answer;
-  }
-  bool OpenDocument(const std::string& path) override {
-    documents.push_back(path);
-    return hasProgram;
-  }
-  bool OpenAddress(const QString& address) override {
-    addresses.push_back(address);
-    return true;
-  }
-  bool ShowFolder(const std::string& path) override {
-    folders.push_back(path);
-    return true;
-  }
-  void ChooseProgram(const std::string& path) override { chosen.push_back(path); }
-  void ShowItemProperties(const std::string& path) override { properties.push_back(path); }
-
-  bool Untouched() const {
-    return boxes.empty() && documents.empty() && addresses.empty() && folders.empty() &&
-           chosen.empty() && properties.empty();
-  }
-
-  int answer = IDOK;
-  bool hasProgram = true;
-  std::vector<Box> boxes;
-  std::vector<std::string> documents;
-  std::vector<QString> addresses;
-  std::vector<std::string> folders;
-  std::vector<std::string> chosen;
-  std::vector<std::string> properties;
-};
 
 class ShellTest : public ::testing::Test {
 protected:
