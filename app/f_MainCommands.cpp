@@ -283,14 +283,4 @@ void TMainForm::OpenFolderClick() {
     ShellOpen(dir);
 }
 
-// Commands whose work comes with marking, deleting, the summary, the report and the
-// About window.
-void TMainForm::VersionClick() {}
-void TMainForm::FileDeleteClick() {}
-void TMainForm::DeleteSelectedClick() {}
-void TMainForm::GroupSelectClick() {}
-void TMainForm::GroupUnSelectClick() {}
-void TMainForm::SelectAllButNotFirst() {}
-void TMainForm::UnSelectAllClick() {}
-void TMainForm::SummaryClick() {}
 void TMainForm::ExportClick() {}

@@ -13,8 +13,11 @@ namespace {
 // Pieces kept in memory as the reference of their class, per refinement step; past this
 // a reference is read again when a later member might match it.
 constexpr size_t ReferenceBudget = size_t(32) << 20;
-// Pieces grow by a quarter of the position: a file read at most a quarter beyond the
-// block where it differs, and few enough reads for files that share long beginnings.
+// After the first block, pieces are at least one read-ahead window of the kernel (the
+// disk reads that much anyway) and grow by a quarter of the position: few reads for
+// files that share long beginnings, and a file read at most a quarter or one window
+// beyond the block where it differs.
+constexpr size_t LaterPiece = size_t(64) << 10;
 constexpr int64_t GrowthDivisor = 4;
 // After a read that had to wait, this many reads go by before the cache counts as warm.
 constexpr int ColdReads = 256;
@@ -67,7 +70,8 @@ ContentComparer::ContentComparer(OpenFiles& files, size_t maxPiece, size_t first
 
 size_t ContentComparer::PieceAt(int64_t position, int64_t size) const {
   size_t piece = size_t(position / GrowthDivisor) / firstPiece_ * firstPiece_;
-  piece = std::clamp(piece, firstPiece_, maxPiece_);
+  piece = std::clamp(piece, position == 0 ? firstPiece_ : std::max(firstPiece_, LaterPiece),
+                     maxPiece_);
   return size_t(std::min<int64_t>(int64_t(piece), size - position));
 }
 

@@ -8,10 +8,11 @@
 //     {A C}         ...        {A C} at the end    identical: a duplicate group
 //     {B D}         piece 2    {B} {D}             both unique
 //
-// A member leaves as soon as no other member can still equal it. Pieces start at one
-// block and grow with the position, by a quarter of what was read so far, so a file
-// that differs late is read at most a quarter beyond the block where it differs. A hash
-// of each piece only finds the candidate class; byte equality decides.
+// A member leaves as soon as no other member can still equal it. The first piece is one
+// block (most files differ there); later pieces are at least 64 KiB and grow with the
+// position, by a quarter of what was read so far, so a file that differs late is read
+// at most a quarter beyond the block where it differs. A hash of each piece only finds
+// the candidate class; byte equality decides.
 #pragma once
 
 #include "engine/OpenFiles.h"
