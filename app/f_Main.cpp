@@ -1,11 +1,13 @@
 // Main window set-up, painting and closing.
 #include "app/f_Main.h"
 
+#include "app/f_Version.h"
 #include "engine/NodeCompare.h"
 #include "engine/f_Status.h"
 #include "platform/ProcessPriority.h"
 #include "platform/TreeList.h"
 #include "results/ResultListView.h"
+#include "results/f_Sum.h"
 #include "settings/MySettings.h"
 #include "settings/f_Options.h"
 #include "util/MyShell.h"

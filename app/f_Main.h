@@ -17,6 +17,8 @@ class QMenuBar;
 class QToolBar;
 class TreeList;
 class TResultListView;
+class TSumForm;
+class TVersionForm;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -71,6 +73,9 @@ public:
   ImageList ToolbarImageList;
   ImageList ToolbarImageList1;
   ImageList HeaderImageList;
+  // Created on first use, destroyed with this window.
+  std::unique_ptr<TSumForm> SumForm;
+  std::unique_ptr<TVersionForm> VersionForm;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -81,6 +86,8 @@ private:
   void createCommands();
   // The focused row's path when it is a file row (not a duplicate-group header).
   bool focusedPath(std::string& path, PNode& node) const;
+  // Ticks or unticks every member of the selected duplicate group.
+  void SetGroupCheckState(CheckState State);
   void FormCreate();
   void FormShow();
   void FormPaint();

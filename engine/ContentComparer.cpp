@@ -24,6 +24,9 @@ constexpr int ColdReads = 256;
 // Members of a class whose next piece is hinted ahead of the one being read.
 constexpr size_t HintWindow = 64;
 constexpr int64_t HintBytes = int64_t(256) << 10;
+// Pieces read in one batch: bytes at most, and members at most.
+constexpr size_t BatchBytes = size_t(4) << 20;
+constexpr size_t MaxBatch = 64;
 
 inline uint64_t load64(const char* p) {
   uint64_t v;
@@ -66,7 +69,8 @@ ContentComparer::ContentComparer(OpenFiles& files, size_t maxPiece, size_t first
       firstPiece_(firstPiece),
       bufA_(new char[maxPiece_]),
       bufB_(new char[maxPiece_]),
-      arena_(new char[ReferenceBudget + maxPiece_]) {}
+      arena_(new char[ReferenceBudget + maxPiece_]),
+      batch_(new char[std::max(BatchBytes, maxPiece_)]) {}
 
 size_t ContentComparer::PieceAt(int64_t position, int64_t size) const {
   size_t piece = size_t(position / GrowthDivisor) / firstPiece_ * firstPiece_;
@@ -82,43 +86,47 @@ void ContentComparer::settle(size_t member, int outcome) {
     hooks_->settled(1);
 }
 
-bool ContentComparer::readPiece(size_t member, int64_t position, size_t length, char* buffer) {
-  int fd = -1;
+bool ContentComparer::openMember(size_t member, int& fd) {
   const auto status = files_.Get(member, (*members_)[member].path, size_, fd);
-  if (status != OpenFiles::Status::Ok) {
-    settle(member, status == OpenFiles::Status::OpenFailed ? Denied : Unique);
-    return false;
-  }
-  size_t done = 0;
-  if (noWait_ && readAhead_) {
-    // Ask without waiting first: a miss tells that the cache is cold.
-    iovec io{buffer, length};
-    const ssize_t got = ::preadv2(fd, &io, 1, off_t(position), RWF_NOWAIT);
-    if (got > 0)
-      done = size_t(got);
-    if (got < 0 && errno == EOPNOTSUPP)
-      noWait_ = false;
-    if (size_t(std::max<ssize_t>(got, 0)) < length && errno != EOPNOTSUPP)
-      cold_ = ColdReads;
-    else if (cold_ > 0)
-      --cold_;
-  }
-  while (done < length) {
-    const ssize_t got = ::pread(fd, buffer + done, length - done, off_t(position + done));
-    if (got <= 0) {
-      if (got < 0 && errno == EINTR)
-        continue;
-      break;
-    }
-    done += size_t(got);
-  }
-  bytesRead_ += done;
+  if (status == OpenFiles::Status::Ok)
+    return true;
+  settle(member, status == OpenFiles::Status::OpenFailed ? Denied : Unique);
+  return false;
+}
+
+PieceRead ContentComparer::pieceOf(int fd, int64_t position, size_t length, char* buffer) const {
+  PieceRead r;
+  r.fd = fd;
+  r.offset = position;
+  r.length = length;
+  r.buffer = buffer;
+  r.noWait = noWait_ && readAhead_;
+  return r;
+}
+
+bool ContentComparer::finishRead(size_t member, const PieceRead& r) {
+  bytesRead_ += r.done;
+  if (r.unsupported)
+    noWait_ = false;
+  else if (r.noWait && r.waited)
+    cold_ = ColdReads;
+  else if (r.noWait && cold_ > 0)
+    --cold_;
   // A short or failed read means the file is not what the walk saw: never identical.
-  if (done != length) {
+  if (r.done != r.length) {
     settle(member, Unique);
     return false;
   }
   return true;
+}
+
+bool ContentComparer::readPiece(size_t member, int64_t position, size_t length, char* buffer) {
+  int fd = -1;
+  if (!openMember(member, fd))
+    return false;
+  PieceRead r = pieceOf(fd, position, length, buffer);
+  PieceReads::ReadOne(r);
+  return finishRead(member, r);
 }
 
 void ContentComparer::hintAhead(const Class& c, size_t i, size_t length, size_t& hinted) {
@@ -143,8 +151,21 @@ int ContentComparer::CompareFiles(size_t first, size_t second, int64_t position)
     if (hooks_->comparing)
       hooks_->comparing(first, second);
     const size_t length = PieceAt(position, size_);
-    const bool a = readPiece(first, position, length, bufA_.get());
-    const bool b = readPiece(second, position, length, bufB_.get());
+    // Both are opened before either is read, so an unreadable one is known as such.
+    int fdA = -1, fdB = -1;
+    const bool openA = openMember(first, fdA);
+    const bool openB = openMember(second, fdB);
+    bool a = false, b = false;
+    if (openA && openB) {
+      PieceRead reads[2] = {pieceOf(fdA, position, length, bufA_.get()),
+                            pieceOf(fdB, position, length, bufB_.get())};
+      reads_.ReadAll(reads, 2);
+      a = finishRead(first, reads[0]);
+      b = finishRead(second, reads[1]);
+    } else {
+      a = openA;
+      b = openB;
+    }
     if (!a || !b) {
       if (a)
         settle(first, Unique);
@@ -170,8 +191,7 @@ void ContentComparer::refine(Class& c, std::vector<Class>& out) {
   };
   std::vector<Bucket> buckets;
   std::unordered_multimap<uint64_t, size_t> byHash;
-  // Each piece is read straight into the next free place of the arena; it stays there
-  // only when it becomes the reference of a new class, so nothing is copied.
+  // The first piece of each new class is kept in the arena as its reference.
   const size_t slots = std::max<size_t>(1, ReferenceBudget / length);
   size_t used = 0;
   size_t last = SIZE_MAX;  // the bucket the previous member joined
@@ -187,47 +207,65 @@ void ContentComparer::refine(Class& c, std::vector<Class>& out) {
     return nullptr;
   };
   size_t hinted = 0;
-  for (size_t i = 0; i < c.members.size(); ++i) {
-    const size_t m = c.members[i];
-    hintAhead(c, i, length, hinted);
+  // Members are read a batch at a time (with the helper thread), then placed in order.
+  const size_t batchSize =
+      std::clamp<size_t>(BatchBytes / length, 1, std::min(MaxBatch, files_.Capacity() / 2));
+  std::vector<PieceRead> reads;
+  std::vector<size_t> batch;
+  for (size_t start = 0; start < c.members.size(); start += batchSize) {
     if (hooks_->tick && hooks_->tick()) {
       stopped_ = true;
       return;
     }
-    if (hooks_->comparing)
-      hooks_->comparing(c.members.front(), m);
-    const bool keepable = used / length < slots;
-    char* piece = keepable ? arena_.get() + used : bufA_.get();
-    if (!readPiece(m, c.position, length, piece))
-      continue;
-    // Most members equal the one before them: try that class first, without hashing.
-    if (last != SIZE_MAX && buckets[last].stored != SIZE_MAX &&
-        std::memcmp(arena_.get() + buckets[last].stored, piece, length) == 0) {
-      buckets[last].members.push_back(m);
-      continue;
+    reads.clear();
+    batch.clear();
+    const size_t end = std::min(c.members.size(), start + batchSize);
+    for (size_t i = start; i < end; ++i) {
+      hintAhead(c, i, length, hinted);
+      int fd = -1;
+      if (!openMember(c.members[i], fd))
+        continue;
+      reads.push_back(pieceOf(fd, c.position, length, batch_.get() + batch.size() * length));
+      batch.push_back(c.members[i]);
     }
-    const uint64_t h = HashPiece(piece, length);
-    bool placed = false;
-    auto [from, to] = byHash.equal_range(h);
-    for (auto it = from; it != to && !placed; ++it) {
-      Bucket& b = buckets[it->second];
-      const char* ref = reference(b);
-      if (ref && std::memcmp(ref, piece, length) == 0) {
+    if (hooks_->comparing && !batch.empty())
+      hooks_->comparing(c.members.front(), batch.back());
+    reads_.ReadAll(reads.data(), reads.size());
+    for (size_t k = 0; k < batch.size(); ++k) {
+      const size_t m = batch[k];
+      if (!finishRead(m, reads[k]))
+        continue;
+      const char* piece = reads[k].buffer;
+      // Most members equal the one before them: try that class first, without hashing.
+      if (last != SIZE_MAX && buckets[last].stored != SIZE_MAX &&
+          std::memcmp(arena_.get() + buckets[last].stored, piece, length) == 0) {
+        buckets[last].members.push_back(m);
+        continue;
+      }
+      const uint64_t h = HashPiece(piece, length);
+      bool placed = false;
+      auto [from, to] = byHash.equal_range(h);
+      for (auto it = from; it != to && !placed; ++it) {
+        Bucket& b = buckets[it->second];
+        const char* ref = reference(b);
+        if (ref && std::memcmp(ref, piece, length) == 0) {
+          b.members.push_back(m);
+          last = it->second;
+          placed = true;
+        }
+      }
+      if (!placed) {
+        Bucket b;
         b.members.push_back(m);
-        last = it->second;
-        placed = true;
+        if (used / length < slots) {
+          std::memcpy(arena_.get() + used, piece, length);
+          b.stored = used;
+          used += length;
+        }
+        last = buckets.size();
+        byHash.emplace(h, last);
+        buckets.push_back(std::move(b));
       }
-    }
-    if (!placed) {
-      Bucket b;
-      b.members.push_back(m);
-      if (keepable) {
-        b.stored = used;
-        used += length;
-      }
-      last = buckets.size();
-      byHash.emplace(h, last);
-      buckets.push_back(std::move(b));
     }
   }
   for (Bucket& b : buckets) {

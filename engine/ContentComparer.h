@@ -16,6 +16,7 @@
 #pragma once
 
 #include "engine/OpenFiles.h"
+#include "engine/PieceReads.h"
 
 #include <cstdint>
 #include <functional>
@@ -65,6 +66,11 @@ private:
     std::vector<size_t> members;
     int64_t position = 0;
   };
+  // Opens a member; an unreadable member is settled (denied or changed) and false returned.
+  bool openMember(size_t member, int& fd);
+  PieceRead pieceOf(int fd, int64_t position, size_t length, char* buffer) const;
+  // Accounts for a finished read; a short one settles the member and gives false.
+  bool finishRead(size_t member, const PieceRead& read);
   bool readPiece(size_t member, int64_t position, size_t length, char* buffer);
   void refine(Class& c, std::vector<Class>& out);
   void settle(size_t member, int outcome);
@@ -83,8 +89,10 @@ private:
   // Raw buffers, allocated once: zero-filling them would cost more than the reads.
   std::unique_ptr<char[]> bufA_, bufB_;
   std::unique_ptr<char[]> arena_;  // reference pieces of the classes being split
+  std::unique_ptr<char[]> batch_;  // the pieces of one batch of members
   uint64_t bytesRead_ = 0;
   ReadAhead* readAhead_ = nullptr;
+  PieceReads reads_;
   int cold_ = 0;         // reads to go before a warm cache is assumed again
   bool noWait_ = true;   // the file system answers reads that would wait
   bool stopped_ = false;

@@ -4,6 +4,7 @@
 #include "engine/MyScanObject.h"
 
 #include <QFile>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,8 +34,17 @@ void TScanObject::ScanRoot(const QString& Root) {
   if (path.back() != '/')
     path += '/';
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    ScanDir(path);
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return;
+  // Folders are recorded as they really are: a root reached through a link would leave
+  // the link in every path, and a later delete must not follow links.
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    path = real;
+    std::free(real);
+    if (path.back() != '/')
+      path += '/';
+  }
+  ScanDir(path);
 }
 
 void TScanObject::ScanDir(const std::string& Dir) {

@@ -1,0 +1,90 @@
+// One instance per form variable: created on first use, then hidden, shown modally or shown.
+#pragma once
+
+#include "app/TntSubForms.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace showformlazy_detail {
+// Ends a modal loop once its window is really hidden; a minimised window still counts
+// as visible and keeps the loop running.
+class HideWatcher : public QObject {
+public:
+  HideWatcher(QWidget* window, QEventLoop& loop) : window_(window), loop_(loop) {
+    window_->installEventFilter(this);
+  }
+  ~HideWatcher() override { window_->removeEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Hide && !window_->isVisible())
+      loop_.quit();
+    return false;
+  }
+
+private:
+  QWidget* window_;
+  QEventLoop& loop_;
+};
+}  // namespace showformlazy_detail
+
+// Moves window so that it is centred over owner, for the first showing of such a window.
+inline void CenterOverOwner(QWidget* window, const QWidget* owner) {
+  if (!window || !owner)
+    return;
+  const QRect over = owner->frameGeometry();
+  const QSize size = window->frameGeometry().size();
+  QPoint at(over.x() + (over.width() - size.width()) / 2,
+            over.y() + (over.height() - size.height()) / 2);
+  // The title bar must stay reachable when the owner reaches past the screen's top left.
+  if (const QScreen* screen = owner->screen()) {
+    const QRect room = screen->availableGeometry();
+    at.setX(std::max(at.x(), room.left()));
+    at.setY(std::max(at.y(), room.top()));
+  }
+  window->move(at);
+}
+
+// Modes: 0 hides, 1 shows modally and returns once the window is hidden, 5 shows without
+// blocking (an open window comes to the front); any other mode only creates the window.
+template <class T, class... Args>
+T* ShowFormLazy(std::unique_ptr<T>& form, int mode, QWidget* owner, Args&&... args) {
+  if (!form)
+    form.reset(TTntSubForm::Make<T>(owner, std::forward<Args>(args)...));
+  T* window = form.get();
+  switch (mode) {
+  case 0:
+    window->hide();
+    break;
+  case 1: {
+    // Modality only takes effect when a window is shown, so an open one is shown anew.
+    const Qt::WindowModality before = window->windowModality();
+    if (window->isVisible())
+      window->hide();
+    window->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    showformlazy_detail::HideWatcher watcher(window, loop);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (window->isVisible())
+      loop.exec();
+    window->setWindowModality(before);
+    break;
+  }
+  case 5:
+    window->show();
+    window->raise();
+    window->activateWindow();
+    break;
+  default:
+    break;
+  }
+  return window;
+}
