@@ -6,6 +6,8 @@
 #include "app/f_Main.h"
 #include "engine/f_Status.h"
 #include "platform/TreeList.h"
+#include "results/f_Sum.h"
+#include "app/f_Version.h"
 #include "search/f_SearchDialog.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +88,45 @@ TEST(UserSearch, FolderSearchShowsTheDuplicateGroups) {
   main->activateWindow();
   main->OnIdle();
   Shot(main, "main-results.png");
+}
+
+// After a search: ticking copies and asking to delete them shows the real question (the
+// picture is taken, then the question is declined), and the summary window opens.
+TEST(UserSearch, DeleteQuestionAndSummary) {
+  TempTree tree;
+  for (const char* name : {"a/Bericht.pdf", "b/Bericht.pdf", "c/Bericht (1).pdf"})
+    tree.File(name, std::string(70000, 'b'));
+  TApplication app;
+  TMainForm* main = app.Forms().MainForm;
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+  main->ScanObject().Roots = {QString::fromStdString(tree.Root())};
+  main->ScanObject().Execute();
+  app.Forms().StatusForm->hide();
+  main->OnIdle();  // as the idle handler does once the event loop waits
+  main->Item("PSelectAllButNotFirst")->trigger();
+
+  QString question;
+  QTimer::singleShot(500, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      question = box->findChild<QLabel*>("qt_msgbox_label")->text();
+      Shot(box, "delete-question.png");
+      QTest::keyClick(box, Qt::Key_Escape);  // No: nothing is deleted
+    }
+  });
+  main->Item("TDeleteButton")->trigger();
+  EXPECT_TRUE(question.startsWith("Diese Funktion löscht alle mit einem Häkchen versehenden Dateien."))
+      << question.toStdString();
+  EXPECT_EQ(main->ScanObject().CountNodes(nkDuplicate), 3);
+
+  main->Item("MSummary")->trigger();
+  ASSERT_NE(main->SumForm, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main->SumForm.get()));
+  Shot(main->SumForm.get(), "summary.png");
+  main->Item("MVersion")->trigger();
+  ASSERT_NE(main->VersionForm, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main->VersionForm.get()));
+  Shot(main->VersionForm.get(), "about.png");
 }
 
 }  // namespace
