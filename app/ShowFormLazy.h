@@ -34,23 +34,6 @@ private:
 };
 }  // namespace showformlazy_detail
 
-// Moves window so that it is centred over owner, for the first showing of such a window.
-inline void CenterOverOwner(QWidget* window, const QWidget* owner) {
-  if (!window || !owner)
-    return;
-  const QRect over = owner->frameGeometry();
-  const QSize size = window->frameGeometry().size();
-  QPoint at(over.x() + (over.width() - size.width()) / 2,
-            over.y() + (over.height() - size.height()) / 2);
-  // The title bar must stay reachable when the owner reaches past the screen's top left.
-  if (const QScreen* screen = owner->screen()) {
-    const QRect room = screen->availableGeometry();
-    at.setX(std::max(at.x(), room.left()));
-    at.setY(std::max(at.y(), room.top()));
-  }
-  window->move(at);
-}
-
 // Modes: 0 hides, 1 shows modally and returns once the window is hidden, 5 shows without
 // blocking (an open window comes to the front); any other mode only creates the window.
 template <class T, class... Args>

@@ -5,13 +5,33 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QShowEvent>
 #include <QShortcut>
 
-TTntSubForm::TTntSubForm(QWidget*) : QWidget(nullptr, Qt::Dialog) {
+TTntSubForm::TTntSubForm(QWidget* owner) : QWidget(nullptr, Qt::Dialog), owner_(owner) {
   // Escape closes the window whichever of its controls has the focus.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void TTntSubForm::showEvent(QShowEvent* event) {
+  // A spontaneous show is a restore from the taskbar, not an opening of the window.
+  if (centreOnFirstShow_ && owner_ && !event->spontaneous()) {
+    centreOnFirstShow_ = false;
+    QRect frame = frameGeometry();
+    frame.moveCenter(owner_->frameGeometry().center());
+    QPoint at = frame.topLeft();
+    // The title bar must stay reachable when the owner reaches past the screen's top left.
+    if (const QScreen* screen = owner_->screen()) {
+      const QRect room = screen->availableGeometry();
+      at.setX(std::max(at.x(), room.left()));
+      at.setY(std::max(at.y(), room.top()));
+    }
+    move(at);
+  }
+  QWidget::showEvent(event);
 }
 
 void TTntSubForm::paintEvent(QPaintEvent* event) {

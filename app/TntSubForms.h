@@ -26,6 +26,12 @@ public:
 protected:
   explicit TTntSubForm(QWidget* owner);
 
+  // Centres the window over its owner the first time it is shown; afterwards it stays
+  // where the user left it. For windows that are designed so.
+  void CentreOverOwnerOnFirstShow() { centreOnFirstShow_ = true; }
+  QWidget* Owner() const { return owner_; }
+  void showEvent(QShowEvent* event) override;
+
   virtual void FormCreate() {}
   // The derived window's layout; measures controls with the font of the last paint.
   virtual void FormPaint() {}
@@ -34,4 +40,7 @@ protected:
 
 private:
   void applyMessageFont();
+
+  QWidget* owner_;
+  bool centreOnFirstShow_ = false;
 };

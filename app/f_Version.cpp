@@ -18,7 +18,8 @@ const char* const Notice =
     "Löschen, welche Kopie Sie behalten möchten.";
 }  // namespace
 
-TVersionForm::TVersionForm(QWidget* owner) : TTntSubForm(owner), owner_(owner) {
+TVersionForm::TVersionForm(QWidget* owner) : TTntSubForm(owner) {
+  CentreOverOwnerOnFirstShow();
   setObjectName(QStringLiteral("VersionForm"));
   setWindowTitle(QStringLiteral("Version"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -81,12 +82,3 @@ void TVersionForm::FormPaint() {
 }
 
 void TVersionForm::CloseClick() { close(); }
-
-void TVersionForm::showEvent(QShowEvent* event) {
-  // Centred over the main window once; after that the window stays where the user left it.
-  if (!placed_) {
-    placed_ = true;
-    CenterOverOwner(this, owner_);
-  }
-  TTntSubForm::showEvent(event);
-}

@@ -21,11 +21,8 @@ public:
 protected:
   void FormCreate() override;
   void FormPaint() override;
-  void showEvent(QShowEvent* event) override;
 
 private:
   // The notice is wrapped at this width; set by FormCreate.
   int copyrightLimit_ = 0;
-  QWidget* owner_;
-  bool placed_ = false;
 };

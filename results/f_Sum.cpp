@@ -8,7 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-TSumForm::TSumForm(QWidget* owner) : TTntSubForm(owner), owner_(owner) {
+TSumForm::TSumForm(QWidget* owner) : TTntSubForm(owner) {
+  CentreOverOwnerOnFirstShow();
   setObjectName(QStringLiteral("SumForm"));
   setWindowTitle(QStringLiteral("Zusammenfassung"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -48,12 +49,3 @@ void TSumForm::Fill(const TScanObject& scan) {
 }
 
 void TSumForm::OKClick() { close(); }
-
-void TSumForm::showEvent(QShowEvent* event) {
-  // Centred over the main window once; after that the window stays where the user left it.
-  if (!placed_) {
-    placed_ = true;
-    CenterOverOwner(this, owner_);
-  }
-  TTntSubForm::showEvent(event);
-}

@@ -18,11 +18,4 @@ public:
 
   QPlainTextEdit* Memo;
   QPushButton* ButtonOK;
-
-protected:
-  void showEvent(QShowEvent* event) override;
-
-private:
-  QWidget* owner_;
-  bool placed_ = false;
 };

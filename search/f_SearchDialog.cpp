@@ -68,6 +68,7 @@ QString DisplayNameOf(const MountEntry& m) {
 }  // namespace
 
 TSearchForm::TSearchForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), forms_(forms) {
+  CentreOverOwnerOnFirstShow();
   setObjectName(QStringLiteral("SearchForm"));
   setWindowTitle(QStringLiteral("Suchen..."));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -180,12 +181,6 @@ void TSearchForm::showEvent(QShowEvent* event) {
   // A spontaneous show is a restore from the taskbar, not an opening of the dialog.
   if (event->spontaneous())
     return;
-  if (!placed_ && forms_.MainForm) {
-    placed_ = true;
-    QRect frame = frameGeometry();
-    frame.moveCenter(forms_.MainForm->frameGeometry().center());
-    move(frame.topLeft());
-  }
   FormShow();
 }
 

@@ -90,5 +90,4 @@ private:
   std::unordered_set<PNode> mayHang_;
   ResultTree driveTree_{1};
   QFileSystemModel* folderModel_ = nullptr;
-  bool placed_ = false;
 };

@@ -23,6 +23,7 @@ TEST(Walk, RootThroughALinkIsRecordedByItsRealFolder) {
   const std::string expected = std::string(real) + "/";
   std::free(real);
   for (PNode n = t.FirstNode(); n != NoNode; n = t.NextNode(n))
-    if (t.GetNodeKind(n) == nkDuplicate)
+    if (t.GetNodeKind(n) == nkDuplicate) {
       EXPECT_EQ(t.NodeData(n)->Dir.view(), expected);
+    }
 }
