@@ -1,9 +1,6 @@
 // The main window after a search: command state, status bar, cell texts, colours,
 // sorting by header clicks, and opening files.
-#include "../support/FakeDesktop.h"
-#include "../support/TempTree.h"
-#include "app/Application.h"
-#include "app/f_Main.h"
+#include "../support/AppFixture.h"
 #include "engine/NodeCompare.h"
 #include "engine/f_Status.h"
 #include "platform/TreeList.h"
@@ -21,22 +18,9 @@
 
 namespace {
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public AppFixture {
 protected:
-  void SetUp() override {
-    SetDesktop(&desktop);
-    main = app.Forms().MainForm;
-    scan = &main->ScanObject();
-    list = main->ListView;
-    main->show();
-  }
-  void TearDown() override { SetDesktop(nullptr); }
-
-  void Search() {
-    scan->Roots = {QString::fromStdString(tree.Root())};
-    scan->Execute();
-    main->OnIdle();
-  }
+  void Search() { SearchFolder(tree); }
   // Three identical files and two identical larger ones.
   void SearchTwoGroups() {
     tree.File("a/one.txt", "same");
@@ -51,12 +35,6 @@ protected:
   }
   bool Enabled(const char* name) { return main->Item(QString::fromLatin1(name))->isEnabled(); }
 
-  FakeDesktop desktop;
-  TApplication app;
-  TMainForm* main = nullptr;
-  TScanObject* scan = nullptr;
-  TreeList* list = nullptr;
-  TempTree tree;
 };
 
 const char* const FileItems[] = {"MOpen",        "MProperty", "MDelete",

@@ -1,8 +1,5 @@
 // Ticking duplicates and deleting files from the main window, on real files of a search.
-#include "../support/FakeDesktop.h"
-#include "../support/TempTree.h"
-#include "app/Application.h"
-#include "app/f_Main.h"
+#include "../support/AppFixture.h"
 #include "engine/NodeCompare.h"
 #include "platform/TreeList.h"
 #include "util/MyShell.h"
@@ -67,17 +64,8 @@ void MoveWithinItsMillisecond(const std::string& path) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-class Marking : public ::testing::Test {
+class Marking : public AppFixtureOf<ScriptedDesktop> {
 protected:
-  void SetUp() override {
-    SetDesktop(&desktop);
-    main = app.Forms().MainForm;
-    scan = &main->ScanObject();
-    list = main->ListView;
-    main->show();
-  }
-  void TearDown() override { SetDesktop(nullptr); }
-
   // Three copies of one content (one, two, three) and two of another (big, big2).
   void SearchCopies(TempTree& t) {
     one = t.File("a/one.txt", "same");
@@ -85,8 +73,7 @@ protected:
     three = t.File("c/three.txt", "same");
     big = t.File("a/big.bin", std::string(5000, 'x'));
     big2 = t.File("b/big2.bin", std::string(5000, 'x'));
-    scan->Roots = {QString::fromStdString(t.Root())};
-    scan->Execute();
+    SearchFolder(t);
     desktop.boxes.clear();
   }
   void SearchCopies() { SearchCopies(tree); }
@@ -130,12 +117,6 @@ protected:
   QString Status() { return main->StatusPanel0->text(); }
   QString Native(const std::string& path) { return DisplayText(path); }
 
-  ScriptedDesktop desktop;
-  TApplication app;
-  TMainForm* main = nullptr;
-  TScanObject* scan = nullptr;
-  TreeList* list = nullptr;
-  TempTree tree;
   std::string one, two, three, big, big2;
 };
 
