@@ -12,7 +12,7 @@
 namespace {
 // Pieces kept in memory as the reference of their class, per refinement step; past this
 // a reference is read again when a later member might match it.
-constexpr size_t ReferenceBudget = size_t(32) << 20;
+constexpr size_t ReferenceBudget = size_t(4) << 20;
 // After the first block, pieces are at least one read-ahead window of the kernel (the
 // disk reads that much anyway) and grow by a quarter of the position: few reads for
 // files that share long beginnings, and a file read at most a quarter or one window
