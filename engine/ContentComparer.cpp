@@ -4,15 +4,18 @@
 #include "engine/ReadAhead.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <unordered_map>
 #include <sys/uio.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 // Pieces kept in memory as the reference of their class, per refinement step; past this
 // a reference is read again when a later member might match it.
-constexpr size_t ReferenceBudget = size_t(4) << 20;
+constexpr size_t ReferenceBudget = size_t(32) << 20;
 // After the first block, pieces are at least one read-ahead window of the kernel (the
 // disk reads that much anyway) and grow by a quarter of the position: few reads for
 // files that share long beginnings, and a file read at most a quarter or one window
@@ -43,6 +46,20 @@ inline uint64_t finish(uint64_t h) {
 }
 }  // namespace
 
+namespace {
+// The arena is written all over when a group splits into many classes at once: on huge
+// pages that costs a few faults instead of thousands.
+std::unique_ptr<char[], void (*)(char*)> HugeBuffer(size_t bytes) {
+  constexpr size_t Huge = size_t(2) << 20;
+  bytes = (bytes + Huge - 1) / Huge * Huge;
+  char* p = static_cast<char*>(std::aligned_alloc(Huge, bytes));
+  if (!p)
+    throw std::bad_alloc();
+  ::madvise(p, bytes, MADV_HUGEPAGE);
+  return {p, [](char* q) { std::free(q); }};
+}
+}  // namespace
+
 uint64_t HashPiece(const char* data, size_t length) {
   // Two independent lanes keep the multiplier busy; quality only has to spread pieces.
   constexpr uint64_t K1 = 0x9E3779B97F4A7C15ULL, K2 = 0xC2B2AE3D27D4EB4FULL;
@@ -69,7 +86,7 @@ ContentComparer::ContentComparer(OpenFiles& files, size_t maxPiece, size_t first
       firstPiece_(firstPiece),
       bufA_(new char[maxPiece_]),
       bufB_(new char[maxPiece_]),
-      arena_(new char[ReferenceBudget + maxPiece_]),
+      arena_(HugeBuffer(ReferenceBudget + maxPiece_)),
       batch_(new char[std::max(BatchBytes, maxPiece_)]) {}
 
 size_t ContentComparer::PieceAt(int64_t position, int64_t size) const {

@@ -88,7 +88,7 @@ private:
   std::vector<int> outcome_;
   // Raw buffers, allocated once: zero-filling them would cost more than the reads.
   std::unique_ptr<char[]> bufA_, bufB_;
-  std::unique_ptr<char[]> arena_;  // reference pieces of the classes being split
+  std::unique_ptr<char[], void (*)(char*)> arena_;  // reference pieces of classes being split
   std::unique_ptr<char[]> batch_;  // the pieces of one batch of members
   uint64_t bytesRead_ = 0;
   ReadAhead* readAhead_ = nullptr;
