@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
-#include <QShowEvent>
 #include <QShortcut>
+#include <QShowEvent>
 
 TTntSubForm::TTntSubForm(QWidget* owner) : QWidget(nullptr, Qt::Dialog), owner_(owner) {
   // Escape closes the window whichever of its controls has the focus.

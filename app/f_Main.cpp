@@ -41,11 +41,11 @@ TMainForm::TMainForm(TForms& forms) : forms_(forms), tree_(ResultColumnCount) {
   Standard->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   addToolBar(Qt::TopToolBarArea, Standard);
 
-  ListView = new TreeList(tree_,
-                          {QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Typ"),
-                           QStringLiteral("Erstellt"), QStringLiteral("Geändert"),
-                           QStringLiteral("Verzeichnis")},
-                          this);
+  ListView = new TreeList(
+      tree_,
+      {QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Typ"),
+       QStringLiteral("Erstellt"), QStringLiteral("Geändert"), QStringLiteral("Verzeichnis")},
+      this);
   ListView->setObjectName(QStringLiteral("ListView"));
   const int widths[ResultColumnCount] = {310, 85, 120, 140, 140, 450};
   for (int c = 0; c < ResultColumnCount; ++c)
@@ -118,7 +118,6 @@ void TMainForm::SetApplicationIdleProc() {
   OnIdle();
 }
 
-
 void TMainForm::StatusbarClear() {
   StatusPanel0->clear();
   StatusPanel1->clear();
@@ -138,7 +137,9 @@ void TMainForm::showEvent(QShowEvent* event) {
   }
 }
 
-void TMainForm::FormShow() { LoadSettings(forms_); }
+void TMainForm::FormShow() {
+  LoadSettings(forms_);
+}
 
 void TMainForm::paintEvent(QPaintEvent* event) {
   FormPaint();

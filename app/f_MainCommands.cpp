@@ -8,6 +8,7 @@
 #include "settings/f_Options.h"
 #include "util/MyShell.h"
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
@@ -15,7 +16,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <sys/stat.h>
 
 namespace {
 
@@ -36,8 +36,8 @@ const Command FileMenu[] = {
     {"MScan", "Suchen...", QKeySequence(Qt::CTRL | Qt::Key_S), &M::ScanClick, When::Always},
     {"m1", "-", {}, nullptr, When::Always},
     {"MOpen", "Öffnen", QKeySequence(Qt::CTRL | Qt::Key_O), &M::FileOpenClick, When::File},
-    {"MProperty", "Eigenschaften      ", QKeySequence(Qt::CTRL | Qt::Key_E),
-     &M::FilePropertyClick, When::File},
+    {"MProperty", "Eigenschaften      ", QKeySequence(Qt::CTRL | Qt::Key_E), &M::FilePropertyClick,
+     When::File},
     {"MDelete", "Löschen", QKeySequence(Qt::Key_Delete), &M::FileDeleteClick, When::File},
     {"m2", "-", {}, nullptr, When::Always},
     {"MExit", "Beenden", QKeySequence(Qt::ALT | Qt::Key_F4), &M::ExitClick, When::Always},
@@ -88,8 +88,7 @@ const Command MarkMenu[] = {
      When::Group},
     {"N1", "-", {}, nullptr, When::Always},
     {"PUnSelectAll", "Alle aufheben", {}, &M::UnSelectAllClick, When::Always},
-    {"PSelectAllButNotFirst", "Alle, außer 1.Element", {}, &M::SelectAllButNotFirst,
-     When::Always},
+    {"PSelectAllButNotFirst", "Alle, außer 1.Element", {}, &M::SelectAllButNotFirst, When::Always},
 };
 
 }  // namespace
@@ -165,7 +164,9 @@ void TMainForm::createCommands() {
           [this](const QPoint& at) { PopupMenu->popup(ListView->viewport()->mapToGlobal(at)); });
 }
 
-QAction* TMainForm::Item(const QString& name) const { return findChild<QAction*>(name); }
+QAction* TMainForm::Item(const QString& name) const {
+  return findChild<QAction*>(name);
+}
 
 void TMainForm::OnIdle() {
   if (!ListView || !scanObject_)
@@ -233,17 +234,29 @@ void ShowAtFront(QWidget* window) {
 }
 }  // namespace
 
-void TMainForm::ScanClick() { ShowAtFront(forms_.SearchForm); }
+void TMainForm::ScanClick() {
+  ShowAtFront(forms_.SearchForm);
+}
 
-void TMainForm::ShowOptions() { ShowAtFront(forms_.OptionsForm); }
+void TMainForm::ShowOptions() {
+  ShowAtFront(forms_.OptionsForm);
+}
 
-void TMainForm::HomepageClick() { ShellOpen(TAVINOR_HOMEPAGE); }
+void TMainForm::HomepageClick() {
+  ShellOpen(TAVINOR_HOMEPAGE);
+}
 
-void TMainForm::ExitClick() { close(); }
+void TMainForm::ExitClick() {
+  close();
+}
 
-void TMainForm::FullExpandClick() { ListView->FullExpand(); }
+void TMainForm::FullExpandClick() {
+  ListView->FullExpand();
+}
 
-void TMainForm::FullCollapseClick() { ListView->FullCollapse(); }
+void TMainForm::FullCollapseClick() {
+  ListView->FullCollapse();
+}
 
 bool TMainForm::focusedPath(std::string& path, PNode& node) const {
   node = ListView->FocusedNode();

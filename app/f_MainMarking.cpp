@@ -64,7 +64,8 @@ void TMainForm::DeleteSelectedClick() {
                             "   \r\nSollen alle markierten Dateien gelöscht werden?"),
              DeleteCaption, Question) != IDYES)
     return;
-  if (const int64_t lost = FullyTickedGroups(tree_, *scanObject_); lost > 0 &&
+  if (const int64_t lost = FullyTickedGroups(tree_, *scanObject_);
+      lost > 0 &&
       MsgBox(QStringLiteral("Bei %1 Gruppe(n) sind alle Dateien markiert. Damit würde von "
                             "diesen Dateien keine einzige Kopie übrig bleiben.\r\nSollen "
                             "trotzdem alle markierten Dateien gelöscht werden?")
@@ -107,9 +108,13 @@ void TMainForm::SetGroupCheckState(CheckState State) {
   ListView->Repaint();
 }
 
-void TMainForm::GroupSelectClick() { SetGroupCheckState(csCheckedNormal); }
+void TMainForm::GroupSelectClick() {
+  SetGroupCheckState(csCheckedNormal);
+}
 
-void TMainForm::GroupUnSelectClick() { SetGroupCheckState(csUncheckedNormal); }
+void TMainForm::GroupUnSelectClick() {
+  SetGroupCheckState(csUncheckedNormal);
+}
 
 // Ticks change no rows, so a repaint does instead of an update bracket, whose model reset
 // would cost the list its selection, focus and scroll position.

@@ -10,4 +10,6 @@ void TMainForm::SummaryClick() {
   ShowFormLazy(SumForm, 5, this)->Fill(*scanObject_);
 }
 
-void TMainForm::VersionClick() { ShowFormLazy(VersionForm, 5, this); }
+void TMainForm::VersionClick() {
+  ShowFormLazy(VersionForm, 5, this);
+}

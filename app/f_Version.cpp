@@ -23,8 +23,7 @@ TVersionForm::TVersionForm(QWidget* owner) : TTntSubForm(owner) {
   setObjectName(QStringLiteral("VersionForm"));
   setWindowTitle(QStringLiteral("Version"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFixedWidth(442);
   resize(442, 200);  // the height follows the content, see FormPaint
 
@@ -81,4 +80,6 @@ void TVersionForm::FormPaint() {
     setFixedHeight(clientHeight);
 }
 
-void TVersionForm::CloseClick() { close(); }
+void TVersionForm::CloseClick() {
+  close();
+}

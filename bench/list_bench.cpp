@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
     main.ListView->viewport()->repaint();
   }
   const double paint = since(t) / 50;
-  std::printf("rows %ld\nshow_after_search_seconds %.3f\nsort_by_name_seconds %.3f\n"
-              "paint_page_ms %.2f\n",
-              rows + rows / 2, shown, sorted, paint * 1000);
+  std::printf(
+      "rows %ld\nshow_after_search_seconds %.3f\nsort_by_name_seconds %.3f\n"
+      "paint_page_ms %.2f\n",
+      rows + rows / 2, shown, sorted, paint * 1000);
   return 0;
 }

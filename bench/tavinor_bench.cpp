@@ -51,10 +51,11 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  std::printf("files_found %lld\ncandidates %lld\nduplicate_groups %lld\nduplicate_files %lld\n"
-              "denied_files %lld\nbytes_read %llu\nwall_seconds %.3f\n",
-              static_cast<long long>(scan.FilesFound), static_cast<long long>(scan.CandidateCount),
-              static_cast<long long>(groups), static_cast<long long>(duplicates),
-              static_cast<long long>(denied), static_cast<unsigned long long>(scan.BytesRead), wall);
+  std::printf(
+      "files_found %lld\ncandidates %lld\nduplicate_groups %lld\nduplicate_files %lld\n"
+      "denied_files %lld\nbytes_read %llu\nwall_seconds %.3f\n",
+      static_cast<long long>(scan.FilesFound), static_cast<long long>(scan.CandidateCount),
+      static_cast<long long>(groups), static_cast<long long>(duplicates),
+      static_cast<long long>(denied), static_cast<unsigned long long>(scan.BytesRead), wall);
   return 0;
 }

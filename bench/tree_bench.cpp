@@ -4,11 +4,11 @@
 #include "engine/MyScanObject.h"
 #include "engine/NodeCompare.h"
 
+#include <sys/resource.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 double since(std::chrono::steady_clock::time_point t0) {
@@ -58,10 +58,11 @@ int main(int argc, char** argv) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("nodes %ld\nbuild_seconds %.3f\nsort_seconds %.3f\nsort_by_name_seconds %.3f\n"
-              "collect_seconds %.3f\nremove_seconds %.3f\ntotal_seconds %.3f\n"
-              "peak_rss_mb %.1f\n",
-              count, build, sort, sortName, collect, remove, since(t0) - sortName,
-              usage.ru_maxrss / 1024.0);
+  std::printf(
+      "nodes %ld\nbuild_seconds %.3f\nsort_seconds %.3f\nsort_by_name_seconds %.3f\n"
+      "collect_seconds %.3f\nremove_seconds %.3f\ntotal_seconds %.3f\n"
+      "peak_rss_mb %.1f\n",
+      count, build, sort, sortName, collect, remove, since(t0) - sortName,
+      usage.ru_maxrss / 1024.0);
   return tree.TotalCount() == 0 ? 0 : 1;
 }

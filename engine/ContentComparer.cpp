@@ -3,14 +3,14 @@
 
 #include "engine/ReadAhead.h"
 
+#include <sys/mman.h>
+#include <sys/uio.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <new>
 #include <unordered_map>
-#include <sys/uio.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 // Pieces kept in memory as the reference of their class, per refinement step; past this
@@ -36,7 +36,9 @@ inline uint64_t load64(const char* p) {
   std::memcpy(&v, p, 8);
   return v;
 }
-inline uint64_t rotl(uint64_t v, int r) { return (v << r) | (v >> (64 - r)); }
+inline uint64_t rotl(uint64_t v, int r) {
+  return (v << r) | (v >> (64 - r));
+}
 inline uint64_t finish(uint64_t h) {
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdULL;
@@ -91,8 +93,8 @@ ContentComparer::ContentComparer(OpenFiles& files, size_t maxPiece, size_t first
 
 size_t ContentComparer::PieceAt(int64_t position, int64_t size) const {
   size_t piece = size_t(position / GrowthDivisor) / firstPiece_ * firstPiece_;
-  piece = std::clamp(piece, position == 0 ? firstPiece_ : std::max(firstPiece_, LaterPiece),
-                     maxPiece_);
+  piece =
+      std::clamp(piece, position == 0 ? firstPiece_ : std::max(firstPiece_, LaterPiece), maxPiece_);
   return size_t(std::min<int64_t>(int64_t(piece), size - position));
 }
 
@@ -152,9 +154,9 @@ void ContentComparer::hintAhead(const Class& c, size_t i, size_t length, size_t&
   hinted = std::max(hinted, i + 1);
   // Past the first piece a file that still matches is likely read on: ask for a window as
   // large as the kernel's own read-ahead of a sequential file, in one request.
-  const int64_t window = c.position == 0 ? int64_t(length)
-                                         : std::min(size_ - c.position,
-                                                    std::max<int64_t>(int64_t(length), HintBytes));
+  const int64_t window =
+      c.position == 0 ? int64_t(length)
+                      : std::min(size_ - c.position, std::max<int64_t>(int64_t(length), HintBytes));
   for (; hinted < c.members.size() && hinted <= i + HintWindow; ++hinted)
     readAhead_->Hint((*members_)[c.members[hinted]].path, c.position, window);
 }

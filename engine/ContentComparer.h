@@ -49,8 +49,7 @@ public:
   // True while recent reads had to wait for the disk.
   bool Cold() const { return cold_ > 0; }
 
-  ContentComparer(OpenFiles& files, size_t maxPiece = size_t(8) << 20,
-                  size_t firstPiece = 4096);
+  ContentComparer(OpenFiles& files, size_t maxPiece = size_t(8) << 20, size_t firstPiece = 4096);
 
   // Compares files that the walk found with the given size; one outcome per member.
   std::vector<int> Compare(const std::vector<Member>& members, int64_t size, const Hooks& hooks);
@@ -89,12 +88,12 @@ private:
   // Raw buffers, allocated once: zero-filling them would cost more than the reads.
   std::unique_ptr<char[]> bufA_, bufB_;
   std::unique_ptr<char[], void (*)(char*)> arena_;  // reference pieces of classes being split
-  std::unique_ptr<char[]> batch_;  // the pieces of one batch of members
+  std::unique_ptr<char[]> batch_;                   // the pieces of one batch of members
   uint64_t bytesRead_ = 0;
   ReadAhead* readAhead_ = nullptr;
   PieceReads reads_;
-  int cold_ = 0;         // reads to go before a warm cache is assumed again
-  bool noWait_ = true;   // the file system answers reads that would wait
+  int cold_ = 0;        // reads to go before a warm cache is assumed again
+  bool noWait_ = true;  // the file system answers reads that would wait
   bool stopped_ = false;
 };
 

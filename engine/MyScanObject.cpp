@@ -3,8 +3,8 @@
 
 #include "engine/ContentComparer.h"
 #include "engine/OpenFiles.h"
-#include "engine/ReadAhead.h"
 #include "engine/ProgressDisplay.h"
+#include "engine/ReadAhead.h"
 
 #include <chrono>
 

@@ -26,7 +26,12 @@ constexpr NodeKind nkDeniedGroup = 5;
 constexpr NodeKind nkConsumed = 255;
 
 enum CheckType : uint8_t { ctNone, ctCheckBox };
-enum CheckState : uint8_t { csUncheckedNormal, csUncheckedPressed, csCheckedNormal, csCheckedPressed };
+enum CheckState : uint8_t {
+  csUncheckedNormal,
+  csUncheckedPressed,
+  csCheckedNormal,
+  csCheckedPressed
+};
 
 // Node references, valid only while their nodes exist.
 using PNodeArray = std::vector<PNode>;
@@ -35,10 +40,10 @@ using PNodeArray = std::vector<PNode>;
 // which every file-system call uses; the display text is decoded from them. Copies
 // share the immutable bytes, so each copy behaves as an independent value.
 struct Fi {
-  SharedBytes Name;      // file name without folder
-  SharedBytes Dir;       // folder, ending with '/'; empty in headers
-  uint16_t ExtLen = 0;   // the extension is the last ExtLen bytes of Name
-  int64_t Size = 0;      // bytes; the common size in group headers, -1 for unreadable files
+  SharedBytes Name;     // file name without folder
+  SharedBytes Dir;      // folder, ending with '/'; empty in headers
+  uint16_t ExtLen = 0;  // the extension is the last ExtLen bytes of Name
+  int64_t Size = 0;     // bytes; the common size in group headers, -1 for unreadable files
   TDateTime Created = 0;
   TDateTime Modified = 0;
   int32_t ImageIndex = 0;  // cached icon, -1 until looked up

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 namespace {
-inline unsigned char fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+inline unsigned char fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
 }  // namespace
 
 int CompareText(std::string_view a, std::string_view b) {

@@ -7,7 +7,14 @@
 #include <string_view>
 
 // Columns of the result list, by index (their identity whatever their place on screen).
-enum ResultColumn { colName = 0, colSize = 1, colType = 2, colCreated = 3, colModified = 4, colDir = 5 };
+enum ResultColumn {
+  colName = 0,
+  colSize = 1,
+  colType = 2,
+  colCreated = 3,
+  colModified = 4,
+  colDir = 5
+};
 constexpr int ResultColumnCount = 6;
 
 // Byte by byte on the file system's own bytes with the ASCII letters folded; a text

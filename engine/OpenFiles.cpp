@@ -8,7 +8,9 @@
 
 OpenFiles::OpenFiles(size_t capacity) : capacity_(capacity < 2 ? 2 : capacity) {}
 
-OpenFiles::~OpenFiles() { Reset(0); }
+OpenFiles::~OpenFiles() {
+  Reset(0);
+}
 
 void OpenFiles::Reset(size_t members) {
   for (Entry& e : entries_)

@@ -1,9 +1,9 @@
 // Batched piece reads with a helper thread.
 #include "engine/PieceReads.h"
 
-#include <cerrno>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace {
 // Below this many bytes a batch is read by the caller alone: waking the helper would
@@ -36,7 +36,8 @@ void PieceReads::ReadOne(PieceRead& r) {
       r.waited = true;
   }
   while (r.done < r.length) {
-    const ssize_t got = ::pread(r.fd, r.buffer + r.done, r.length - r.done, off_t(r.offset + r.done));
+    const ssize_t got =
+        ::pread(r.fd, r.buffer + r.done, r.length - r.done, off_t(r.offset + r.done));
     if (got <= 0) {
       if (got < 0 && errno == EINTR)
         continue;

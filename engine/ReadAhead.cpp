@@ -42,7 +42,8 @@ void ReadAhead::run() {
       r = std::move(queue_.front());
       queue_.pop_front();
     }
-    const int fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int fd =
+        ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
       continue;
     struct stat st {};

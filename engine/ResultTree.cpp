@@ -4,10 +4,10 @@
 
 #include "engine/NodeCompare.h"
 
+#include <sys/mman.h>
 #include <algorithm>
 #include <cstdlib>
 #include <new>
-#include <sys/mman.h>
 
 ResultTree::ResultTree(int columns) {
   Header.Images.assign(size_t(std::max(columns, 0)), -1);

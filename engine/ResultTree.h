@@ -68,17 +68,24 @@ public:
   const Fi* NodeData(PNode n) const { return valid(n) ? &rec(n) : nullptr; }
 
   // For NoNode: the number of top-level nodes.
-  uint32_t ChildCount(PNode n) const {
-    return (n == Root || valid(n)) ? node(n).childCount : 0;
-  }
+  uint32_t ChildCount(PNode n) const { return (n == Root || valid(n)) ? node(n).childCount : 0; }
   NodeKind GetNodeKind(PNode n) const { return valid(n) ? node(n).kind : nkPlain; }
-  void SetNodeKind(PNode n, NodeKind k) { if (valid(n)) node(n).kind = k; }
+  void SetNodeKind(PNode n, NodeKind k) {
+    if (valid(n))
+      node(n).kind = k;
+  }
   CheckType GetCheckType(PNode n) const { return valid(n) ? node(n).checkType : ctNone; }
-  void SetCheckType(PNode n, CheckType t) { if (valid(n)) node(n).checkType = t; }
+  void SetCheckType(PNode n, CheckType t) {
+    if (valid(n))
+      node(n).checkType = t;
+  }
   CheckState GetCheckState(PNode n) const {
     return valid(n) ? node(n).checkState : csUncheckedNormal;
   }
-  void SetCheckState(PNode n, CheckState s) { if (valid(n)) node(n).checkState = s; }
+  void SetCheckState(PNode n, CheckState s) {
+    if (valid(n))
+      node(n).checkState = s;
+  }
 
   // A new last child of parent (a new last top-level node for NoNode), with an empty
   // record, kind 0 and no check box.
@@ -144,14 +151,10 @@ private:
   };
 
   Node& node(PNode n) { return chunks_[n >> ChunkBits]->nodes[n & (ChunkSize - 1)]; }
-  const Node& node(PNode n) const {
-    return chunks_[n >> ChunkBits]->nodes[n & (ChunkSize - 1)];
-  }
+  const Node& node(PNode n) const { return chunks_[n >> ChunkBits]->nodes[n & (ChunkSize - 1)]; }
   Fi& rec(PNode n) { return chunks_[n >> ChunkBits]->records[n & (ChunkSize - 1)]; }
   const Fi& rec(PNode n) const { return chunks_[n >> ChunkBits]->records[n & (ChunkSize - 1)]; }
-  bool valid(PNode n) const {
-    return n != Root && n < allocated_ && (node(n).flags & Used);
-  }
+  bool valid(PNode n) const { return n != Root && n < allocated_ && (node(n).flags & Used); }
   bool notifying() const { return observer_ && updateCount_ == 0; }
 
   PNode allocate();
@@ -188,7 +191,7 @@ private:
   };
   static std::unique_ptr<Chunk, ChunkDeleter> newChunk();
   std::vector<std::unique_ptr<Chunk, ChunkDeleter>> chunks_;
-  PNode allocated_ = 0;   // ids below this have been handed out at least once
+  PNode allocated_ = 0;  // ids below this have been handed out at least once
   PNode freeList_ = NoNode;
   uint32_t count_ = 0;
   int updateCount_ = 0;

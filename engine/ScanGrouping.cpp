@@ -26,8 +26,7 @@ void TScanObject::GroupBySize() {
     Tree->RemoveNode(n);
 }
 
-void TScanObject::AddSizeGroup(const PNodeArray& Nodes, int64_t Count, int64_t Last,
-                               int64_t Size) {
+void TScanObject::AddSizeGroup(const PNodeArray& Nodes, int64_t Count, int64_t Last, int64_t Size) {
   if (Count <= 0)
     return;
   const PNode header = Tree->AppendChild();

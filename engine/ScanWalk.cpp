@@ -3,12 +3,12 @@
 // roots, a bind mount) is walked once, so no file can be listed as its own copy.
 #include "engine/MyScanObject.h"
 
-#include <QFile>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
+#include <cstdlib>
 
 namespace {
 
@@ -97,7 +97,8 @@ void TScanObject::scanDirFd(int fd, const SharedBytes& dir, uint64_t dev) {
       continue;
     const unsigned char type = entry->d_type;
     if (type == DT_DIR || type == DT_UNKNOWN) {
-      const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+      const int sub =
+          ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
       if (sub >= 0) {
         uint64_t subDev = 0;
         if (!enterOnce(sub, dev, subDev)) {

@@ -75,7 +75,9 @@ TStatusForm::TStatusForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), fo
   setTabOrder(GroupBox, PauseButton);
 }
 
-TScanObject& TStatusForm::scan() { return forms_.MainForm->ScanObject(); }
+TScanObject& TStatusForm::scan() {
+  return forms_.MainForm->ScanObject();
+}
 
 void TStatusForm::FormCreate() {
   ImageSearch->setPixmap(QPixmap(QStringLiteral(":/res/Kvist.png")));
@@ -116,7 +118,9 @@ void TStatusForm::PauseClick() {
   }
 }
 
-void TStatusForm::CloseClick() { close(); }
+void TStatusForm::CloseClick() {
+  close();
+}
 
 void TStatusForm::closeEvent(QCloseEvent* event) {
   // Closing is a stop, never a cancellation of what was found; the window only hides.
@@ -131,9 +135,13 @@ void TStatusForm::changeEvent(QEvent* event) {
     forms_.MainForm->showMinimized();  // the whole program goes to the taskbar
 }
 
-void TStatusForm::StatusbarClear() { forms_.MainForm->StatusbarClear(); }
+void TStatusForm::StatusbarClear() {
+  forms_.MainForm->StatusbarClear();
+}
 
-void TStatusForm::StatusbarFill() { forms_.MainForm->StatusbarFill(); }
+void TStatusForm::StatusbarFill() {
+  forms_.MainForm->StatusbarFill();
+}
 
 void TStatusForm::SetRunning(bool running) {
   CancelButton->setEnabled(!running);
@@ -167,7 +175,9 @@ void TStatusForm::RestoreApplication() {
     forms_.MainForm->showNormal();
 }
 
-int TStatusForm::ProgressPosition() const { return ProgressBar->value(); }
+int TStatusForm::ProgressPosition() const {
+  return ProgressBar->value();
+}
 
 void TStatusForm::ShowProgress(int percent) {
   ProgressBar->setValue(percent);
@@ -194,4 +204,6 @@ void TStatusForm::SetApplicationTitle(const QString& title) {
   forms_.MainForm->setWindowTitle(title);
 }
 
-void TStatusForm::ProcessEvents() { QCoreApplication::processEvents(); }
+void TStatusForm::ProcessEvents() {
+  QCoreApplication::processEvents();
+}

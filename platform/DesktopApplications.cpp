@@ -36,39 +36,38 @@ std::optional<QList<Word>> SplitExec(const QString& exec) {
     const QChar c = exec[i];
     const bool hasNext = i + 1 < exec.size();
     switch (state) {
-      case State::Double:
-        if (c == QLatin1Char('\\') && hasNext &&
-            QStringLiteral("\"`$\\").contains(exec[i + 1]))
-          current.text += exec[++i];
-        else if (c == QLatin1Char('"'))
-          state = State::Plain;
-        else
-          current.text += c;
-        break;
-      case State::Single:
-        if (c == QLatin1Char('\''))
-          state = State::Plain;
-        else
-          current.text += c;
-        break;
-      case State::Plain:
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
-          if (inWord)
-            words.push_back(current);
-          current = Word();
-          inWord = false;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-          state = c == QLatin1Char('"') ? State::Double : State::Single;
-          current.quoted = true;
-          inWord = true;
-        } else if (c == QLatin1Char('\\') && hasNext) {
-          current.text += exec[++i];
-          inWord = true;
-        } else {
-          current.text += c;
-          inWord = true;
-        }
-        break;
+    case State::Double:
+      if (c == QLatin1Char('\\') && hasNext && QStringLiteral("\"`$\\").contains(exec[i + 1]))
+        current.text += exec[++i];
+      else if (c == QLatin1Char('"'))
+        state = State::Plain;
+      else
+        current.text += c;
+      break;
+    case State::Single:
+      if (c == QLatin1Char('\''))
+        state = State::Plain;
+      else
+        current.text += c;
+      break;
+    case State::Plain:
+      if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+        if (inWord)
+          words.push_back(current);
+        current = Word();
+        inWord = false;
+      } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+        state = c == QLatin1Char('"') ? State::Double : State::Single;
+        current.quoted = true;
+        inWord = true;
+      } else if (c == QLatin1Char('\\') && hasNext) {
+        current.text += exec[++i];
+        inWord = true;
+      } else {
+        current.text += c;
+        inWord = true;
+      }
+      break;
     }
   }
   if (state != State::Plain)
@@ -78,14 +77,19 @@ std::optional<QList<Word>> SplitExec(const QString& exec) {
   return words;
 }
 
-bool IsFileCode(QChar code) { return QStringLiteral("fFuU").contains(code); }
+bool IsFileCode(QChar code) {
+  return QStringLiteral("fFuU").contains(code);
+}
 
-QString HomeFolder() { return QDir::homePath(); }
+QString HomeFolder() {
+  return QDir::homePath();
+}
 
 // An XDG variable's folders, or the rule's default when it is unset or empty.
 QStringList XdgDirs(const char* variable, const QStringList& fallback) {
   QStringList dirs;
-  for (const QString& dir : qEnvironmentVariable(variable).split(QLatin1Char(':'), Qt::SkipEmptyParts))
+  for (const QString& dir :
+       qEnvironmentVariable(variable).split(QLatin1Char(':'), Qt::SkipEmptyParts))
     if (QDir::isAbsolutePath(dir))  // the rules say relative entries are to be ignored
       dirs << dir;
   return dirs.isEmpty() ? fallback : dirs;
@@ -208,14 +212,24 @@ QString UnescapeDesktopValue(const QString& value) {
     }
     const QChar next = value[++i];
     switch (next.unicode()) {
-      case 's': out += QLatin1Char(' '); break;
-      case 'n': out += QLatin1Char('\n'); break;
-      case 't': out += QLatin1Char('\t'); break;
-      case 'r': out += QLatin1Char('\r'); break;
-      case '\\': out += QLatin1Char('\\'); break;
-      default:  // not a string escape: left for the list and Exec rules to read
-        out += QLatin1Char('\\');
-        out += next;
+    case 's':
+      out += QLatin1Char(' ');
+      break;
+    case 'n':
+      out += QLatin1Char('\n');
+      break;
+    case 't':
+      out += QLatin1Char('\t');
+      break;
+    case 'r':
+      out += QLatin1Char('\r');
+      break;
+    case '\\':
+      out += QLatin1Char('\\');
+      break;
+    default:  // not a string escape: left for the list and Exec rules to read
+      out += QLatin1Char('\\');
+      out += next;
     }
   }
   return out;

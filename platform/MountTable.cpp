@@ -1,16 +1,16 @@
 // Mount table: /proc/self/mountinfo read as a list of drives.
 #include "platform/MountTable.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,26 +31,74 @@ bool IsAtOrUnder(std::string_view path, std::string_view folder) {
 // autofs is only the trigger of an automount; touching it would mount, maybe from a
 // server, and the real mount shows up on its own once it is there.
 bool IsPseudo(std::string_view type) {
-  return OneOf(type, {"proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue",
-                      "debugfs", "tracefs", "securityfs", "pstore", "bpf", "configfs", "fusectl",
-                      "hugetlbfs", "autofs", "binfmt_misc", "efivarfs", "nsfs", "rpc_pipefs",
-                      "nfsd", "selinuxfs", "pipefs", "sockfs", "squashfs", "erofs",
-                      "fuse.gvfsd-fuse", "fuse.portal", "fuse.xdg-document-portal", "fuse.lxcfs",
-                      "fuse.snapfuse", "fuse.squashfuse"});
+  return OneOf(type, {"proc",
+                      "sysfs",
+                      "cgroup",
+                      "cgroup2",
+                      "devpts",
+                      "devtmpfs",
+                      "mqueue",
+                      "debugfs",
+                      "tracefs",
+                      "securityfs",
+                      "pstore",
+                      "bpf",
+                      "configfs",
+                      "fusectl",
+                      "hugetlbfs",
+                      "autofs",
+                      "binfmt_misc",
+                      "efivarfs",
+                      "nsfs",
+                      "rpc_pipefs",
+                      "nfsd",
+                      "selinuxfs",
+                      "pipefs",
+                      "sockfs",
+                      "squashfs",
+                      "erofs",
+                      "fuse.gvfsd-fuse",
+                      "fuse.portal",
+                      "fuse.xdg-document-portal",
+                      "fuse.lxcfs",
+                      "fuse.snapfuse",
+                      "fuse.squashfuse"});
 }
 
 bool IsNetwork(std::string_view type, std::string_view source) {
   // Shares of a virtual machine's host count as network drives, as they do on Windows.
-  return OneOf(type, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "9p", "afs", "ceph",
-                      "glusterfs", "lustre", "davfs", "sshfs", "virtiofs", "vboxsf",
-                      "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.gcsfuse", "fuse.davfs2",
-                      "fuse.curlftpfs", "fuse.glusterfs", "fuse.ceph-fuse", "fuse.smbnetfs",
+  return OneOf(type, {"nfs",
+                      "nfs4",
+                      "cifs",
+                      "smb3",
+                      "smbfs",
+                      "ncpfs",
+                      "9p",
+                      "afs",
+                      "ceph",
+                      "glusterfs",
+                      "lustre",
+                      "davfs",
+                      "sshfs",
+                      "virtiofs",
+                      "vboxsf",
+                      "fuse.sshfs",
+                      "fuse.rclone",
+                      "fuse.s3fs",
+                      "fuse.gcsfuse",
+                      "fuse.davfs2",
+                      "fuse.curlftpfs",
+                      "fuse.glusterfs",
+                      "fuse.ceph-fuse",
+                      "fuse.smbnetfs",
                       "fuse.vmhgfs-fuse"}) ||
          // davfs2 and friends mount as plain "fuse" with the address as source.
          (StartsWith(type, "fuse") && source.find("://") != std::string_view::npos);
 }
 
-bool IsFuse(std::string_view type) { return StartsWith(type, "fuse"); }
+bool IsFuse(std::string_view type) {
+  return StartsWith(type, "fuse");
+}
 
 // 0 for a mount that is no drive.
 uint32_t DriveTypeOf(const std::string& type, const std::string& source,
@@ -81,13 +129,10 @@ uint32_t DriveTypeOf(const std::string& type, const std::string& source,
 
 // Sorts a folder right after its parent: '/' ranks below every other byte.
 bool MountPointLess(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto rank = [](char c) {
-          return c == '/' ? 0 : int(static_cast<unsigned char>(c)) + 1;
-        };
-        return rank(x) < rank(y);
-      });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto rank = [](char c) { return c == '/' ? 0 : int(static_cast<unsigned char>(c)) + 1; };
+    return rank(x) < rank(y);
+  });
 }
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
@@ -202,10 +247,9 @@ std::string UnescapeMountField(std::string_view field) {
   std::string out;
   out.reserve(field.size());
   for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) &&
-        octal(field[i + 2]) && octal(field[i + 3])) {
-      out += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
-                  (field[i + 3] - '0'));
+    if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) &&
+        octal(field[i + 3])) {
+      out += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
       i += 3;
     } else {
       out += field[i];

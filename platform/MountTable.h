@@ -20,7 +20,7 @@ struct MountEntry {
   std::string Source;      // device, share or the kernel's name for it
   std::string FsType;
   uint32_t DriveType = 0;
-  QString Label;         // empty when the device has none
+  QString Label;          // empty when the device has none
   int64_t Capacity = -1;  // bytes; -1 when unknown or not asked
   // Network and FUSE file systems: touching them can wait for a server or a helper
   // process forever, so nothing on the UI thread may.

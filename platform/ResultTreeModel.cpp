@@ -8,7 +8,9 @@ ResultTreeModel::ResultTreeModel(ResultTree& tree, QStringList titles, QObject* 
   tree_.SetObserver(this);
 }
 
-ResultTreeModel::~ResultTreeModel() { tree_.SetObserver(nullptr); }
+ResultTreeModel::~ResultTreeModel() {
+  tree_.SetObserver(nullptr);
+}
 
 PNode ResultTreeModel::NodeOf(const QModelIndex& index) const {
   if (!index.isValid() || index.model() != this)
@@ -54,7 +56,9 @@ int ResultTreeModel::rowCount(const QModelIndex& parent) const {
   return n == NoNode ? 0 : int(tree_.ChildCount(n));
 }
 
-int ResultTreeModel::columnCount(const QModelIndex&) const { return int(titles_.size()); }
+int ResultTreeModel::columnCount(const QModelIndex&) const {
+  return int(titles_.size());
+}
 
 bool ResultTreeModel::hasChildren(const QModelIndex& parent) const {
   return rowCount(parent) > 0;
@@ -122,7 +126,9 @@ QVariant ResultTreeModel::headerData(int section, Qt::Orientation orientation, i
   return {};
 }
 
-void ResultTreeModel::TreeAboutToReset() { beginResetModel(); }
+void ResultTreeModel::TreeAboutToReset() {
+  beginResetModel();
+}
 
 void ResultTreeModel::TreeReset() {
   endResetModel();
@@ -133,14 +139,18 @@ void ResultTreeModel::NodeAboutToBeInserted(PNode parent, int row) {
   beginInsertRows(IndexOf(parent), row, row);
 }
 
-void ResultTreeModel::NodeInserted() { endInsertRows(); }
+void ResultTreeModel::NodeInserted() {
+  endInsertRows();
+}
 
 void ResultTreeModel::NodeAboutToBeRemoved(PNode node) {
   const int row = tree_.RowOf(node);
   beginRemoveRows(IndexOf(tree_.ParentOf(node)), row, row);
 }
 
-void ResultTreeModel::NodeRemoved() { endRemoveRows(); }
+void ResultTreeModel::NodeRemoved() {
+  endRemoveRows();
+}
 
 void ResultTreeModel::NodeAboutToBeMoved(PNode node, PNode target) {
   const int row = tree_.RowOf(node);
@@ -174,4 +184,6 @@ void ResultTreeModel::LayoutChanged() {
   emit layoutChanged();
 }
 
-void ResultTreeModel::ExpansionChanged() { emit ExpansionNeedsSync(); }
+void ResultTreeModel::ExpansionChanged() {
+  emit ExpansionNeedsSync();
+}

@@ -5,8 +5,8 @@
 #include "util/MyShell.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -101,9 +101,8 @@ OpenWithDialog::OpenWithDialog(const std::string& path, QList<DesktopApplication
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-    buttons_->button(QDialogButtonBox::Ok)->setEnabled(row >= 0);
-  });
+  connect(list_, &QListWidget::currentRowChanged, this,
+          [this](int row) { buttons_->button(QDialogButtonBox::Ok)->setEnabled(row >= 0); });
   connect(showAll_, &QCheckBox::toggled, this, &OpenWithDialog::Fill);
   connect(other, &QPushButton::clicked, this, &OpenWithDialog::ChooseOtherProgram);
   // Without a program for the type the whole list is the useful one.
@@ -214,15 +213,15 @@ PropertiesDialog::PropertiesDialog(const std::string& path, QWidget* parent) : Q
                                       : QStringLiteral("%1 (%2)").arg(type.comment(), type.name()));
 
   struct statx st {};
-  const bool known = ::statx(AT_FDCWD, path.c_str(), 0,
-                             STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
+  const bool known = ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
   const QString unknown = QStringLiteral("unbekannt");
   if (known) {
     const auto size = int64_t(st.stx_size);
     // Beyond a kilobyte the rounded size hides the exact count that duplicates share.
     AddField(QStringLiteral("Größe"),
-             size < 1024 ? FormatSize(size)
-                         : QStringLiteral("%1 (%2 Bytes)").arg(FormatSize(size), FormatCount(size)));
+             size < 1024
+                 ? FormatSize(size)
+                 : QStringLiteral("%1 (%2 Bytes)").arg(FormatSize(size), FormatCount(size)));
     // Not every file system records the birth time.
     AddField(QStringLiteral("Erstellt"), (st.stx_mask & STATX_BTIME)
                                              ? StampText(st.stx_btime.tv_sec, st.stx_btime.tv_nsec)

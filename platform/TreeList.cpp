@@ -47,7 +47,9 @@ PNode TreeList::FirstSelected() const {
   return rows.isEmpty() ? NoNode : model_.NodeOf(rows.first());
 }
 
-PNode TreeList::FocusedNode() const { return model_.NodeOf(currentIndex()); }
+PNode TreeList::FocusedNode() const {
+  return model_.NodeOf(currentIndex());
+}
 
 void TreeList::SelectNode(PNode node) {
   const QModelIndex i = model_.IndexOf(node);
@@ -59,13 +61,21 @@ void TreeList::SelectNode(PNode node) {
       i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void TreeList::FullExpand() { tree_.ExpandAll(); }
+void TreeList::FullExpand() {
+  tree_.ExpandAll();
+}
 
-void TreeList::FullCollapse() { tree_.CollapseAll(); }
+void TreeList::FullCollapse() {
+  tree_.CollapseAll();
+}
 
-void TreeList::Repaint() { viewport()->update(); }
+void TreeList::Repaint() {
+  viewport()->update();
+}
 
-void TreeList::SetRowHeight(int height) { setItemDelegate(new RowHeight(height, this)); }
+void TreeList::SetRowHeight(int height) {
+  setItemDelegate(new RowHeight(height, this));
+}
 
 void TreeList::mouseDoubleClickEvent(QMouseEvent* event) {
   QTreeView::mouseDoubleClickEvent(event);

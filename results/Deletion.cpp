@@ -34,14 +34,12 @@ bool DeleteFoundFile(const Fi& file) {
     dir.pop_back();
   // The walk never enters a linked folder below its root, so a link there means the
   // folder was swapped after the search. O_PATH: deleting needs no right to list it.
-  const Descriptor folder{
-      ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  const Descriptor folder{::open(dir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
   if (folder.fd < 0)
     return false;
   const std::string entry(name);
   struct stat st {};
-  if (::fstatat(folder.fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(st.st_mode))
+  if (::fstatat(folder.fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
     return false;
   if (int64_t(st.st_size) != file.Size ||
       CompareTimes(FileTimeToLocalDateTime(FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}),

@@ -10,8 +10,7 @@
 
 #include <QHeaderView>
 
-TResultListView::TResultListView(ResultTree& tree, TreeList& list, TScanObject& scan,
-                                 TForms& forms)
+TResultListView::TResultListView(ResultTree& tree, TreeList& list, TScanObject& scan, TForms& forms)
     : tree_(tree), list_(list), scan_(scan), forms_(forms) {}
 
 QString TResultListView::ListViewGetText(PNode node, int column) const {
@@ -68,8 +67,8 @@ int TResultListView::ListViewGetImageIndex(PNode node, int column) {
     return -1;
   if (fi->ImageIndex == -1) {
     const NodeKind kind = tree_.GetNodeKind(node);
-    fi->ImageIndex = SystemIconIndex(kind == nkGroup || kind == nkDeniedGroup ? WindowsDir()
-                                                                              : fi->Path());
+    fi->ImageIndex =
+        SystemIconIndex(kind == nkGroup || kind == nkDeniedGroup ? WindowsDir() : fi->Path());
   }
   return fi->ImageIndex;
 }

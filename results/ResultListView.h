@@ -20,9 +20,7 @@ public:
   std::optional<QColor> PaintText(PNode node, int column) override {
     return ListViewPaintText(node, column);
   }
-  int GetImageIndex(PNode node, int column) override {
-    return ListViewGetImageIndex(node, column);
-  }
+  int GetImageIndex(PNode node, int column) override { return ListViewGetImageIndex(node, column); }
 
   QString ListViewGetText(PNode node, int column) const;
   // The colour of the row's text, or none for the list's normal colour.

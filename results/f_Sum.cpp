@@ -13,8 +13,7 @@ TSumForm::TSumForm(QWidget* owner) : TTntSubForm(owner) {
   setObjectName(QStringLiteral("SumForm"));
   setWindowTitle(QStringLiteral("Zusammenfassung"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFixedSize(382, 235);
 
   Memo = new QPlainTextEdit(this);
@@ -37,15 +36,14 @@ TSumForm::TSumForm(QWidget* owner) : TTntSubForm(owner) {
 void TSumForm::Fill(const TScanObject& scan) {
   Memo->clear();
   Memo->appendPlainText(QStringLiteral("Gefundene Dateien: ") + FormatCount(scan.FilesFound));
-  Memo->appendPlainText(QStringLiteral("Durchsuchte Dateien: ") +
-                        FormatCount(scan.ComparedCount));
-  Memo->appendPlainText(QStringLiteral("Duplikate: ") +
-                        FormatCount(scan.CountNodes(nkDuplicate)));
+  Memo->appendPlainText(QStringLiteral("Durchsuchte Dateien: ") + FormatCount(scan.ComparedCount));
+  Memo->appendPlainText(QStringLiteral("Duplikate: ") + FormatCount(scan.CountNodes(nkDuplicate)));
   Memo->appendPlainText(QString());
   Memo->appendPlainText(QStringLiteral("Belegter Speicherplatz: ") +
                         FormatSize(scan.SumSizes(nkDuplicate)));
-  Memo->appendPlainText(QStringLiteral("Dauer: ") +
-                        FormatDuration(int32_t(scan.ElapsedSeconds)));
+  Memo->appendPlainText(QStringLiteral("Dauer: ") + FormatDuration(int32_t(scan.ElapsedSeconds)));
 }
 
-void TSumForm::OKClick() { close(); }
+void TSumForm::OKClick() {
+  close();
+}

@@ -72,16 +72,15 @@ TSearchForm::TSearchForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), fo
   setObjectName(QStringLiteral("SearchForm"));
   setWindowTitle(QStringLiteral("Suchen..."));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   // The client area that an outer size of 588 x 529 leaves inside a sizeable frame.
   resize(572, 490);
   setMinimumSize(550, 450);
 
-  DescriptionLabel = new QLabel(
-      QStringLiteral("Wählen Sie hier die Laufwerke oder Verzeichnisse aus, die Sie "
-                     "durchsuchen möchten und bestätigen Sie anschließend mit 'OK'."),
-      this);
+  DescriptionLabel =
+      new QLabel(QStringLiteral("Wählen Sie hier die Laufwerke oder Verzeichnisse aus, die Sie "
+                                "durchsuchen möchten und bestätigen Sie anschließend mit 'OK'."),
+                 this);
   DescriptionLabel->setObjectName(QStringLiteral("DescriptionLabel"));
   DescriptionLabel->setGeometry(16, 12, 425, 40);
   DescriptionLabel->setWordWrap(true);
@@ -158,9 +157,8 @@ TSearchForm::TSearchForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), fo
   connect(PSelectHDD, &QAction::triggered, this, &TSearchForm::PSelectHDDClick);
   connect(PSelectAll, &QAction::triggered, this, &TSearchForm::PSelectAllClick);
   connect(PUnSelectAll, &QAction::triggered, this, &TSearchForm::PUnSelectAllClick);
-  connect(DriveView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    PopupMenu->popup(DriveView->viewport()->mapToGlobal(at));
-  });
+  connect(DriveView, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu->popup(DriveView->viewport()->mapToGlobal(at)); });
 
   FormResize();
 }
@@ -260,9 +258,13 @@ void TSearchForm::SelectDrives(bool Select) {
   DriveView->Repaint();
 }
 
-void TSearchForm::PSelectAllClick() { SelectDrives(true); }
+void TSearchForm::PSelectAllClick() {
+  SelectDrives(true);
+}
 
-void TSearchForm::PUnSelectAllClick() { SelectDrives(false); }
+void TSearchForm::PUnSelectAllClick() {
+  SelectDrives(false);
+}
 
 QString TSearchForm::SelectedFolder() const {
   for (const QModelIndex& i : FolderTreeView->selectionModel()->selectedIndexes())
@@ -283,8 +285,8 @@ void TSearchForm::SelectFolder(const QString& path) {
     folder = slash <= 0 ? QStringLiteral("/") : folder.left(slash);
   }
   const QModelIndex index = folderModel_->index(folder);
-  selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                        QItemSelectionModel::Rows);
+  selection->setCurrentIndex(index,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   FolderTreeView->scrollTo(index);
 }
 
@@ -301,4 +303,6 @@ void TSearchForm::FindClick() {
   scan.Execute();
 }
 
-void TSearchForm::CloseClick() { close(); }
+void TSearchForm::CloseClick() {
+  close();
+}

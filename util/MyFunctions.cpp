@@ -15,14 +15,14 @@ __extension__ using Int128 = __int128;
 constexpr int64_t kMsPerDay = 86400000;
 
 // Day 0 of TDateTime.
-const QDate &EpochDate() {
+const QDate& EpochDate() {
   static const QDate epoch(1899, 12, 30);
   return epoch;
 }
 
 // Rounding to a fixed number of decimals happens on the four-decimal value, half away
 // from zero; the value is never negative here.
-QString FixedDecimals(Int128 scaled, int decimals, const QString &point) {
+QString FixedDecimals(Int128 scaled, int decimals, const QString& point) {
   const int64_t divisor = decimals == 2 ? 100 : 10;
   const int64_t unit = decimals == 2 ? 100 : 1000;
   Int128 rounded = scaled / divisor;
@@ -50,7 +50,7 @@ QString TimeSeparator() {
 }  // namespace
 
 QString FormatSize(int64_t size) {
-  static const char *const kUnits[] = {"Byte", "KB", "MB", "GB", "TB"};
+  static const char* const kUnits[] = {"Byte", "KB", "MB", "GB", "TB"};
   if (size < 0)
     return QString();
 

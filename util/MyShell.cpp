@@ -24,14 +24,14 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -43,9 +43,13 @@ const QString FileManagerService = QStringLiteral("org.freedesktop.FileManager1"
 
 ShellDesktop* installed = nullptr;
 
-QString DecodedPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
+QString DecodedPath(const std::string& path) {
+  return QFile::decodeName(path.c_str());
+}
 
-QUrl FileUrl(const std::string& path) { return QUrl::fromEncoded(FileUrlOf(path).toLatin1()); }
+QUrl FileUrl(const std::string& path) {
+  return QUrl::fromEncoded(FileUrlOf(path).toLatin1());
+}
 
 bool FileManagerAvailable(const QDBusConnection& bus) {
   if (!bus.isConnected() || !bus.interface())
@@ -64,9 +68,9 @@ bool CallFileManager(const QString& method, const std::string& path,
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!FileManagerAvailable(bus))
     return false;
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(FileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
-                                     FileManagerService, method);
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      FileManagerService, QStringLiteral("/org/freedesktop/FileManager1"), FileManagerService,
+      method);
   call << QStringList{FileUrlOf(path)} << QString();
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp,
@@ -159,11 +163,20 @@ int ShellDesktop::MessageBox(const QString& text, const QString& caption, int fl
   box.setWindowTitle(caption);
   box.setText(text);
   switch (flags & 0xF0) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case 64: box.setIcon(QMessageBox::Information); break;
-    default: break;
+  case MB_ICONERROR:
+    box.setIcon(QMessageBox::Critical);
+    break;
+  case MB_ICONQUESTION:
+    box.setIcon(QMessageBox::Question);
+    break;
+  case MB_ICONWARNING:
+    box.setIcon(QMessageBox::Warning);
+    break;
+  case 64:
+    box.setIcon(QMessageBox::Information);
+    break;
+  default:
+    break;
   }
   if ((flags & 0x0F) == MB_YESNO) {
     QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
@@ -199,7 +212,8 @@ bool ShellDesktop::OpenAddress(const QString& address) {
 
 bool ShellDesktop::ShowFolder(const std::string& path) {
   const QUrl url = FileUrl(path);
-  if (CallFileManager(QStringLiteral("ShowFolders"), path, [url] { QDesktopServices::openUrl(url); }))
+  if (CallFileManager(QStringLiteral("ShowFolders"), path,
+                      [url] { QDesktopServices::openUrl(url); }))
     return true;
   return QDesktopServices::openUrl(url);
 }
@@ -212,9 +226,9 @@ void ShellDesktop::ChooseProgram(const std::string& path) {
     return;
   const QStringList command = dialog.Command();
   if (!StartProgram(command, dialog.WorkingDir()))
-    MsgBox(QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden.")
-               .arg(command.value(0)),
-           QStringLiteral("Öffnen mit"), MB_ICONERROR);
+    MsgBox(
+        QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden.").arg(command.value(0)),
+        QStringLiteral("Öffnen mit"), MB_ICONERROR);
 }
 
 void ShellDesktop::ShowItemProperties(const std::string& path) {
@@ -228,7 +242,9 @@ ShellDesktop& Desktop() {
   return installed ? *installed : real;
 }
 
-void SetDesktop(ShellDesktop* desktop) { installed = desktop; }
+void SetDesktop(ShellDesktop* desktop) {
+  installed = desktop;
+}
 
 bool FileExistsW(const std::string& path) {
   struct stat st {};
@@ -245,8 +261,9 @@ bool FileExistsW(const std::string& path) {
 
 bool ListedAsFile(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "." || name == "..")
     return false;
@@ -289,7 +306,9 @@ void OpenFile(const std::string& path) {
     OpenWith(path);
 }
 
-void OpenWith(const std::string& path) { Desktop().ChooseProgram(path); }
+void OpenWith(const std::string& path) {
+  Desktop().ChooseProgram(path);
+}
 
 bool ShowProperties(const std::string& path) {
   if (!FileExistsW(path))

@@ -8,13 +8,13 @@
 #include "settings/f_Options.h"
 #include "util/MyShell.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,23 +30,19 @@ protected:
     tree.File("b/big2.bin", std::string(5000, 'x'));
     Search();
   }
-  QString Cell(PNode n, int column) {
-    return list->Model().IndexOf(n, column).data().toString();
-  }
+  QString Cell(PNode n, int column) { return list->Model().IndexOf(n, column).data().toString(); }
   bool Enabled(const char* name) { return main->Item(QString::fromLatin1(name))->isEnabled(); }
-
 };
 
-const char* const FileItems[] = {"MOpen",        "MProperty", "MDelete",
-                                 "POpenFolder",  "POpen",     "PProperty",
-                                 "PDelete",      "TOpenButton", "TPropertyButton"};
-const char* const RowItems[] = {"MExport",    "MFullCollapse", "MFullExpand",
-                                "MSummary",   "TExportButton", "TDeleteButton"};
+const char* const FileItems[] = {"MOpen",     "MProperty", "MDelete",     "POpenFolder",    "POpen",
+                                 "PProperty", "PDelete",   "TOpenButton", "TPropertyButton"};
+const char* const RowItems[] = {"MExport",  "MFullCollapse", "MFullExpand",
+                                "MSummary", "TExportButton", "TDeleteButton"};
 const char* const GroupItems[] = {"PUnSelectGroup", "PSelectGroup"};
-const char* const AlwaysItems[] = {"MScan",       "MExit",        "MOptions",
-                                   "MHomepage",   "MVersion",     "MFile",
-                                   "MView",       "MHelp",        "MResult_Item",
-                                   "PSelect",     "PUnSelectAll", "PSelectAllButNotFirst",
+const char* const AlwaysItems[] = {"MScan",       "MExit",          "MOptions",
+                                   "MHomepage",   "MVersion",       "MFile",
+                                   "MView",       "MHelp",          "MResult_Item",
+                                   "PSelect",     "PUnSelectAll",   "PSelectAllButNotFirst",
                                    "TFindButton", "TVersionButton", "TExitButton"};
 
 TEST_F(MainWindow, CommandStateFollowsTheList) {
@@ -135,7 +131,7 @@ TEST(NameOrder, FoldsOnlyAsciiLettersOnTheFilesOwnBytes) {
     int sign;
   } cases[] = {
       {"abc.txt", "ABC.TXT", 0}, {"a.txt", "B.txt", -1}, {"Z.txt", "Ä.txt", -1},
-      {"Ä.txt", "ä.txt", -1},   {"abc", "abcd", -1},     {"", "", 0},
+      {"Ä.txt", "ä.txt", -1},    {"abc", "abcd", -1},    {"", "", 0},
       {"caf\xe9", "CAF\xe9", 0},
   };
   for (const Case& c : cases) {

@@ -4,14 +4,14 @@
 #include "platform/TreeList.h"
 #include "util/MyShell.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QLabel>
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -332,9 +332,7 @@ std::vector<Spoiler> Spoilers() {
        [](TempTree&, const std::string& p) { ShiftModified(p, 2000000000); },
        [](TempTree&, const std::string& p) { return Exists(p); }},
       {"its folder read-only",
-       [](TempTree&, const std::string& p) {
-         ::chmod(fs::path(p).parent_path().c_str(), 0555);
-       },
+       [](TempTree&, const std::string& p) { ::chmod(fs::path(p).parent_path().c_str(), 0555); },
        [](TempTree&, const std::string& p) {
          ::chmod(fs::path(p).parent_path().c_str(), 0755);
          return Exists(p);
@@ -475,7 +473,8 @@ TEST_F(Marking, FileDeleteNeedsAnExistingFocusedFile) {
   } cases[] = {
       {"nothing focused", [] { return NoNode; }},
       {"a group header focused", [&] { return GroupOf(one); }},
-      {"a file that is gone", [&] {
+      {"a file that is gone",
+       [&] {
          fs::remove(two);
          return Row(two);
        }},
@@ -507,8 +506,7 @@ TEST_F(Marking, ADeniedRowIsDeletedLikeACopyAndItsHeaderStays) {
   main->FileDeleteClick();
   ASSERT_EQ(desktop.boxes.size(), 1u);
   ExpectBox(desktop.boxes[0],
-            QStringLiteral("Soll die Datei \"big2.bin\" wirklich gelöscht werden?"),
-            QuestionFlags);
+            QStringLiteral("Soll die Datei \"big2.bin\" wirklich gelöscht werden?"), QuestionFlags);
   EXPECT_FALSE(Exists(big2));
   ASSERT_TRUE(Tree().IsValid(header));
   EXPECT_EQ(Tree().GetNodeKind(header), nkDeniedGroup);

@@ -6,6 +6,7 @@
 #include "engine/f_Status.h"
 #include "platform/TreeList.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -15,7 +16,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,7 +32,7 @@ protected:
   // Identical pairs in many sub-folders, so the search takes many ticks.
   void MakeTree(int pairs, size_t size) {
     for (int i = 0; i < pairs; ++i) {
-      const std::string body(size, char('a' + i % 26)) ;
+      const std::string body(size, char('a' + i % 26));
       const std::string tag = std::to_string(i);
       tree.File("d" + tag + "/one" + tag, tag + body);
       tree.File("d" + tag + "/two" + tag, tag + body);
@@ -73,7 +73,8 @@ TEST_F(ProgressWindow, HasItsControlsInPlace) {
   EXPECT_EQ(status->size(), QSize(541, 220));
   EXPECT_FALSE(status->findChild<QLabel*>("ImageSearch")->pixmap().isNull());
   status->PaintStep();
-  EXPECT_EQ(status->TimeLabelContent->x(), status->TimeLabel->x() + status->TimeLabel->width() + 15);
+  EXPECT_EQ(status->TimeLabelContent->x(),
+            status->TimeLabel->x() + status->TimeLabel->width() + 15);
   EXPECT_EQ(status->StatusLabelContent->x(), status->TimeLabelContent->x());
 }
 

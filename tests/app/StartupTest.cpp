@@ -7,6 +7,7 @@
 #include "search/f_SearchDialog.h"
 #include "settings/f_Options.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -15,7 +16,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "results/f_Sum.h"
 #include "util/MyFunctions.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -14,7 +15,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -276,8 +276,8 @@ TEST(ShowFormLazy, ModeOneBlocksUntilTheWindowIsHidden) {
   // Runs inside the modal loop, once the window is up; the guard cancels it otherwise.
   QObject guard;
   QTimer::singleShot(0, &guard, [&] {
-    sawModal = !returned && form && form->isVisible() &&
-               form->windowModality() == Qt::ApplicationModal;
+    sawModal =
+        !returned && form && form->isVisible() && form->windowModality() == Qt::ApplicationModal;
     if (form)
       form->close();
   });

@@ -1,24 +1,24 @@
 // The search on real folders: walk, size grouping, comparison, the tree each phase leaves,
 // stopping, pausing and progress.
+#include "../support/TempTree.h"
 #include "engine/MyScanObject.h"
 #include "engine/ProgressDisplay.h"
 #include "engine/ResultTree.h"
-#include "../support/TempTree.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <fcntl.h>
-#include <functional>
-#include <map>
-#include <set>
-#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -172,8 +172,8 @@ public:
   }
   Names ChildNames(PNode parent) const {
     Names out;
-    for (PNode n = parent == NoNode ? tree.FirstNode() : tree.FirstChildOf(parent);
-         n != NoNode; n = tree.NextSiblingOf(n))
+    for (PNode n = parent == NoNode ? tree.FirstNode() : tree.FirstChildOf(parent); n != NoNode;
+         n = tree.NextSiblingOf(n))
       out.emplace_back(tree.NodeData(n)->Name.view());
     return out;
   }
@@ -252,7 +252,8 @@ TEST(SearchPhases, TreeShapeAfterWalkSizeGroupingAndComparison) {
 
   s.WalkOwnRoots();
   EXPECT_EQ(s.engine.FilesFound, 6);
-  EXPECT_EQ(s.ChildNames(NoNode), (Names{"a.tar.gz", "README", "c.txt", ".profile", "notes.", "f"}));
+  EXPECT_EQ(s.ChildNames(NoNode),
+            (Names{"a.tar.gz", "README", "c.txt", ".profile", "notes.", "f"}));
   const std::vector<int64_t> walkSizes = {9, 7, 5, 7, 9, 7};
   size_t i = 0;
   for (PNode n = s.tree.FirstNode(); n != NoNode; n = s.tree.NextSiblingOf(n), ++i) {
@@ -370,7 +371,11 @@ TEST_P(Comparison, GroupsAreThoseOfThePairwiseComparison) {
        {{"A", 10, 1}, {"B", 20, 1}, {"C", 10, 1}, {"D", 20, 1}, {"E", 30, 1}, {"F", 30, 1}},
        {{"E", "F"}, {"B", "D"}, {"A", "C"}}},
       {"an unmatched member between identical ones",
-       {{"A", 9000, 1}, {"B", 9000, 1, {{8999, 1}}}, {"C", 9000, 1}, {"D", 9000, 3}, {"E", 9000, 1}},
+       {{"A", 9000, 1},
+        {"B", 9000, 1, {{8999, 1}}},
+        {"C", 9000, 1},
+        {"D", 9000, 3},
+        {"E", 9000, 1}},
        {{"A", "C", "E"}}},
       {"pairs that part only after many blocks",
        {{"A", 60000, 1},
@@ -568,20 +573,20 @@ TEST(Comparison, FileChangedAfterTheWalk) {
     s.engine.GroupBySize();
     const std::string& b = paths[1];
     switch (c.change) {
-      case Change::Removed:
-        ASSERT_EQ(::unlink(b.c_str()), 0);
-        break;
-      case Change::Grown:
-        WriteTestFile(b, {"B", 10001, 1});
-        break;
-      case Change::Shrunk:
-        ASSERT_EQ(::truncate(b.c_str(), 9999), 0);
-        break;
-      case Change::SameSizeOtherBytes:
-        WriteTestFile(b, {"B", 10000, 1, {{0, 1}}});
-        break;
-      default:
-        break;
+    case Change::Removed:
+      ASSERT_EQ(::unlink(b.c_str()), 0);
+      break;
+    case Change::Grown:
+      WriteTestFile(b, {"B", 10001, 1});
+      break;
+    case Change::Shrunk:
+      ASSERT_EQ(::truncate(b.c_str(), 9999), 0);
+      break;
+    case Change::SameSizeOtherBytes:
+      WriteTestFile(b, {"B", 10000, 1, {{0, 1}}});
+      break;
+    default:
+      break;
     }
     s.FinishPhases();
     EXPECT_EQ(s.Groups(), c.groups);
@@ -898,7 +903,7 @@ TEST(StopAndPause, PausedTimeIsNotElapsedTime) {
       e.Paused = true;
       e.PauseStart = e.Now();
     } else if (e.Paused) {
-      s.clock += 50'000;  // the user waits
+      s.clock += 50'000;          // the user waits
       if (++pausedRounds == 3) {  // ... and resumes
         const int64_t now = e.Now();
         pausedFor = now - e.PauseStart;
@@ -926,7 +931,8 @@ TEST(StopAndPause, PercentageDropsTheFraction) {
     int64_t compared, candidates;
     int percent;
   };
-  for (const Case& c : std::vector<Case>{{1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {0, 0, 0}, {1, 7, 14}}) {
+  for (const Case& c :
+       std::vector<Case>{{1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {0, 0, 0}, {1, 7, 14}}) {
     SCOPED_TRACE(std::to_string(c.compared) + " of " + std::to_string(c.candidates));
     Search s;
     s.engine.CandidateCount = c.candidates;

@@ -3,9 +3,9 @@
 #include "platform/ResultTreeModel.h"
 #include "platform/TreeList.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The search dialog and the mount table behind its drive list, driven through the real
 // widgets with made-up mount tables.
+#include "../support/TempTree.h"
 #include "app/Application.h"
 #include "app/f_Main.h"
 #include "engine/MyScanObject.h"
@@ -7,8 +8,8 @@
 #include "platform/MountTable.h"
 #include "platform/TreeList.h"
 #include "search/f_SearchDialog.h"
-#include "../support/TempTree.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -35,11 +35,20 @@ std::string Escaped(const std::string& s) {
   std::string out;
   for (const char c : s) {
     switch (c) {
-      case ' ': out += "\\040"; break;
-      case '\t': out += "\\011"; break;
-      case '\n': out += "\\012"; break;
-      case '\\': out += "\\134"; break;
-      default: out += c;
+    case ' ':
+      out += "\\040";
+      break;
+    case '\t':
+      out += "\\011";
+      break;
+    case '\n':
+      out += "\\012";
+      break;
+    case '\\':
+      out += "\\134";
+      break;
+    default:
+      out += c;
     }
   }
   return out;
@@ -154,11 +163,9 @@ TEST(MountTable, NeverTouchesNetworkOrFuseMountsAndReadsTheRestSafely) {
 
 TEST(MountTable, DecodesOctalEscapesOnly) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/mnt/a\\040b", "/mnt/a b"},
-      {"/mnt/a\\134\\011\\012", "/mnt/a\\\t\n"},
+      {"/mnt/a\\040b", "/mnt/a b"},     {"/mnt/a\\134\\011\\012", "/mnt/a\\\t\n"},
       {"/mnt/a\\08", "/mnt/a\\08"},  // 8 is no octal digit
-      {"/mnt/end\\04", "/mnt/end\\04"},
-      {"/mnt/plain", "/mnt/plain"},
+      {"/mnt/end\\04", "/mnt/end\\04"}, {"/mnt/plain", "/mnt/plain"},
   };
   for (const auto& [field, decoded] : cases)
     EXPECT_EQ(UnescapeMountField(field), decoded) << field;
@@ -305,12 +312,12 @@ TEST_F(SearchDialog, ContextMenuTicksHardDisksAllOrNone) {
            Line("/mnt/z", "nfs", "srv:/z"));
   Show();
   struct Case {
-    std::vector<int> toggled;       // rows ticked or unticked by hand first
-    std::vector<bool> afterHdd;     // after "Festplatten auswählen"
+    std::vector<int> toggled;    // rows ticked or unticked by hand first
+    std::vector<bool> afterHdd;  // after "Festplatten auswählen"
   };
   const Case cases[] = {
       {{}, {true, false, true}},
-      {{1}, {true, true, true}},        // a ticked CD-ROM stays ticked
+      {{1}, {true, true, true}},  // a ticked CD-ROM stays ticked
       {{0, 2}, {true, false, true}},
   };
   for (const Case& c : cases) {

@@ -10,7 +10,9 @@ TempTree::TempTree() {
     throw std::runtime_error("no temporary folder");
 }
 
-std::string TempTree::Root() const { return dir_.path().toStdString() + "/"; }
+std::string TempTree::Root() const {
+  return dir_.path().toStdString() + "/";
+}
 
 std::string TempTree::Dir(std::string_view relative) {
   const std::string path = Root() + std::string(relative);

@@ -1,7 +1,7 @@
 // Test entry point: a QApplication on the offscreen platform, settings in test mode.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   // Offscreen unless a person asked for a real display (screenshots under Xvfb).

@@ -4,12 +4,13 @@
 #include "../support/TempTree.h"
 #include "app/Application.h"
 #include "app/f_Main.h"
+#include "app/f_Version.h"
 #include "engine/f_Status.h"
 #include "platform/TreeList.h"
 #include "results/f_Sum.h"
-#include "app/f_Version.h"
 #include "search/f_SearchDialog.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -19,7 +20,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -115,7 +115,8 @@ TEST(UserSearch, DeleteQuestionAndSummary) {
     }
   });
   main->Item("TDeleteButton")->trigger();
-  EXPECT_TRUE(question.startsWith("Diese Funktion löscht alle mit einem Häkchen versehenden Dateien."))
+  EXPECT_TRUE(
+      question.startsWith("Diese Funktion löscht alle mit einem Häkchen versehenden Dateien."))
       << question.toStdString();
   EXPECT_EQ(main->ScanObject().CountNodes(nkDuplicate), 3);
 

@@ -17,20 +17,20 @@ namespace {
 
 // Switches the default locale for one test and puts the previous one back.
 class LocaleGuard {
- public:
-  explicit LocaleGuard(const QLocale &locale) : saved_(QLocale()) { QLocale::setDefault(locale); }
+public:
+  explicit LocaleGuard(const QLocale& locale) : saved_(QLocale()) { QLocale::setDefault(locale); }
   ~LocaleGuard() { QLocale::setDefault(saved_); }
-  LocaleGuard(const LocaleGuard &) = delete;
-  LocaleGuard &operator=(const LocaleGuard &) = delete;
+  LocaleGuard(const LocaleGuard&) = delete;
+  LocaleGuard& operator=(const LocaleGuard&) = delete;
 
- private:
+private:
   QLocale saved_;
 };
 
 // Switches the process time zone for one test and puts the previous one back.
 class TimeZoneGuard {
- public:
-  explicit TimeZoneGuard(const char *zone) : had_(qEnvironmentVariableIsSet("TZ")) {
+public:
+  explicit TimeZoneGuard(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")) {
     if (had_)
       saved_ = qgetenv("TZ");
     qputenv("TZ", zone);
@@ -43,16 +43,16 @@ class TimeZoneGuard {
       qunsetenv("TZ");
     tzset();
   }
-  TimeZoneGuard(const TimeZoneGuard &) = delete;
-  TimeZoneGuard &operator=(const TimeZoneGuard &) = delete;
+  TimeZoneGuard(const TimeZoneGuard&) = delete;
+  TimeZoneGuard& operator=(const TimeZoneGuard&) = delete;
 
- private:
+private:
   bool had_;
   QByteArray saved_;
 };
 
 // German time with its summer rule; the POSIX form serves where the zone database is missing.
-const char *BerlinZone() {
+const char* BerlinZone() {
   return QFileInfo::exists("/usr/share/zoneinfo/Europe/Berlin") ? "Europe/Berlin"
                                                                 : "CET-1CEST,M3.5.0,M10.5.0/3";
 }
@@ -67,11 +67,13 @@ constexpr double kDay2019_03_27 = 43551;
 constexpr double kDay2019_03_31 = 43555;
 constexpr double kDay2019_07_01 = 43647;
 
-double At(double day, int h, int m, int s) { return day + (h * 3600 + m * 60 + s) * kSecond; }
+double At(double day, int h, int m, int s) {
+  return day + (h * 3600 + m * 60 + s) * kSecond;
+}
 
 struct SizeCase {
   int64_t size;
-  const char *text;
+  const char* text;
 };
 
 TEST(FormatSize, GermanTable) {
@@ -108,7 +110,7 @@ TEST(FormatSize, GermanTable) {
       {-1, ""},
       {std::numeric_limits<int64_t>::min(), ""},
   };
-  for (const SizeCase &c : cases)
+  for (const SizeCase& c : cases)
     EXPECT_EQ(FormatSize(c.size), QString::fromUtf8(c.text)) << "size " << c.size;
 }
 
@@ -130,7 +132,7 @@ TEST(FormatSize, DecimalPointFollowsDefaultLocale) {
 TEST(FormatCount, GroupsByPointUnderAnyLocale) {
   const struct {
     int64_t value;
-    const char *text;
+    const char* text;
   } cases[] = {
       {0, "0"},
       {999, "999"},
@@ -144,11 +146,11 @@ TEST(FormatCount, GroupsByPointUnderAnyLocale) {
       {-1000, "-1.000"},
       {std::numeric_limits<int64_t>::min(), "-9.223.372.036.854.775.808"},
   };
-  for (const QLocale &locale :
+  for (const QLocale& locale :
        {QLocale(QLocale::English, QLocale::UnitedStates),
         QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France)}) {
     LocaleGuard guard(locale);
-    for (const auto &c : cases)
+    for (const auto& c : cases)
       EXPECT_EQ(FormatCount(c.value), c.text) << locale.name().toStdString() << " " << c.value;
   }
 }
@@ -156,7 +158,7 @@ TEST(FormatCount, GroupsByPointUnderAnyLocale) {
 TEST(FormatDuration, Table) {
   const struct {
     int32_t seconds;
-    const char *text;
+    const char* text;
   } cases[] = {
       {0, "00:00:00"},
       {59, "00:00:59"},
@@ -170,7 +172,7 @@ TEST(FormatDuration, Table) {
       {-1, ""},
       {std::numeric_limits<int32_t>::min(), ""},
   };
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     EXPECT_EQ(FormatDuration(c.seconds), c.text) << "seconds " << c.seconds;
 }
 
@@ -179,7 +181,7 @@ TEST(FormatStamp, GermanTable) {
   const double exact1410 = At(kDay2019_03_27, 14, 5, 10);
   const struct {
     double stamp;
-    const char *text;
+    const char* text;
   } cases[] = {
       {At(kDay2019_03_27, 14, 5, 9), "27.03.2019, 14:05:09"},
       {At(kDay2019_03_27, 14, 5, 9) + 0.999 * kSecond, "27.03.2019, 14:05:09"},
@@ -192,7 +194,7 @@ TEST(FormatStamp, GermanTable) {
       {0.5, "30.12.1899, 12:00:00"},
       {At(2958465, 23, 59, 59), "31.12.9999, 23:59:59"},
   };
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     EXPECT_EQ(FormatStamp(c.stamp), c.text) << "stamp " << c.stamp;
 }
 
@@ -200,7 +202,7 @@ TEST(FormatStamp, TimeSeparatorFollowsDefaultLocale) {
   const double stamp = At(kDay2019_03_27, 14, 5, 9);
   const struct {
     QLocale locale;
-    const char *text;
+    const char* text;
   } cases[] = {
       {QLocale(QLocale::Finnish, QLocale::Finland), "27.03.2019, 14.05.09"},
       // A 12-hour locale still gets 24-hour digits, only its separator is taken.
@@ -209,7 +211,7 @@ TEST(FormatStamp, TimeSeparatorFollowsDefaultLocale) {
       // "AP h:mm": the separator follows the hour, the blank before it is not one.
       {QLocale(QLocale::Korean, QLocale::SouthKorea), "27.03.2019, 14:05:09"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     LocaleGuard guard(c.locale);
     EXPECT_EQ(FormatStamp(stamp), c.text) << c.locale.name().toStdString();
   }
@@ -241,7 +243,7 @@ TEST(FileTimeToLocalDateTime, UsesOffsetOfTheStampsOwnDate) {
       {1553993999, At(kDay2019_03_31, 1, 59, 59)},
       {1553994000, At(kDay2019_03_31, 3, 0, 0)},
   };
-  for (const ZoneCase &c : cases)
+  for (const ZoneCase& c : cases)
     EXPECT_NEAR(FileTimeToLocalDateTime({c.utcSec, 0}), c.local, kTolerance) << c.utcSec;
 
   LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
@@ -255,7 +257,7 @@ TEST(FileTimeToLocalDateTime, KeepsMillisecondsAndDropsTheRest) {
       {0, 25569},
       {1561982400, At(kDay2019_07_01, 12, 0, 0)},
   };
-  for (const ZoneCase &c : cases) {
+  for (const ZoneCase& c : cases) {
     EXPECT_NEAR(FileTimeToLocalDateTime({c.utcSec, 123999999}), c.local + 0.123 * kSecond,
                 kTolerance)
         << c.utcSec;

@@ -2,10 +2,10 @@
 #include "../support/FakeDesktop.h"
 #include "util/MyShell.h"
 
+#include "../support/TempTree.h"
 #include "platform/DesktopApplications.h"
 #include "platform/ImageList.h"
 #include "platform/ShellDialogs.h"
-#include "../support/TempTree.h"
 #include "util/MyFunctions.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +15,16 @@
 #include <QStringList>
 
 #include <fcntl.h>
-#include <ostream>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <ostream>
+#include <string>
 #include <vector>
 
 // Readable failure messages for texts and argument lists.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -326,9 +328,9 @@ protected:
   }
 
   DesktopApplications Apps() const {
-    return DesktopApplications({QString::fromStdString(config)},
-                               {QString::fromStdString(userData), QString::fromStdString(systemData)},
-                               {});
+    return DesktopApplications(
+        {QString::fromStdString(config)},
+        {QString::fromStdString(userData), QString::fromStdString(systemData)}, {});
   }
 
   TempTree tree;
@@ -403,8 +405,8 @@ TEST(OpenWithDialog, OtherProgramGetsTheFileAsOneArgument) {
   OpenWithDialog dialog(file, {}, {});
   EXPECT_TRUE(dialog.Command().isEmpty());
   dialog.AddProgram(QStringLiteral("/opt/My \"Tools\"/$bin\\view"));
-  EXPECT_EQ(dialog.Command(), (QStringList{"/opt/My \"Tools\"/$bin\\view",
-                                           QString::fromStdString(file)}));
+  EXPECT_EQ(dialog.Command(),
+            (QStringList{"/opt/My \"Tools\"/$bin\\view", QString::fromStdString(file)}));
 }
 
 TEST(OpenWithDialog, DefaultProgramIsPreselected) {
@@ -416,8 +418,7 @@ TEST(OpenWithDialog, DefaultProgramIsPreselected) {
   second.id = QStringLiteral("second.desktop");
   second.exec = QStringLiteral("second %f");
   OpenWithDialog dialog("/tmp/x y.txt", {first, second}, {first, second});
-  EXPECT_EQ(dialog.Command(),
-            (QStringList{"first", "--new-window", "file:///tmp/x%20y.txt"}));
+  EXPECT_EQ(dialog.Command(), (QStringList{"first", "--new-window", "file:///tmp/x%20y.txt"}));
 }
 
 TEST(PermissionText, Bits) {
@@ -425,9 +426,8 @@ TEST(PermissionText, Bits) {
     unsigned mode;
     const char* text;
   } cases[] = {
-      {0, "---------"},       {0640, "rw-r-----"}, {0755, "rwxr-xr-x"},
-      {04755, "rwsr-xr-x"},   {04644, "rwSr--r--"}, {02750, "rwxr-s---"},
-      {01777, "rwxrwxrwt"},   {01776, "rwxrwxrwT"},
+      {0, "---------"},     {0640, "rw-r-----"},  {0755, "rwxr-xr-x"},  {04755, "rwsr-xr-x"},
+      {04644, "rwSr--r--"}, {02750, "rwxr-s---"}, {01777, "rwxrwxrwt"}, {01776, "rwxrwxrwT"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(PermissionText(c.mode), QString::fromLatin1(c.text)) << std::oct << c.mode;
