@@ -16,7 +16,7 @@ TApplication::TApplication() {
   status_.reset(TTntSubForm::Make<TStatusForm>(main_.get(), forms_));
   forms_.StatusForm = status_.get();
   main_->ScanObject().SetDisplay(forms_.StatusForm);
-  options_.reset(TTntSubForm::Make<TOptionsForm>(main_.get()));
+  options_.reset(TTntSubForm::Make<TOptionsForm>(main_.get(), forms_));
   forms_.OptionsForm = options_.get();
   search_.reset(TTntSubForm::Make<TSearchForm>(main_.get(), forms_));
   forms_.SearchForm = search_.get();

@@ -1,20 +1,217 @@
 // Options dialog.
 #include "settings/f_Options.h"
 
+#include "app/f_Main.h"
+#include "platform/TreeList.h"
 #include "settings/ColorSwatch.h"
+#include "settings/HTMLHeader.h"
 
 #include <QCheckBox>
+#include <algorithm>
+#include <QColorDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
 
-TOptionsForm::TOptionsForm(QWidget* owner) : TTntSubForm(owner) {
+namespace {
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  label->move(x, y);
+  label->adjustSize();
+  return label;
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& text, QRect place,
+                        bool ticked) {
+  auto* box = new QCheckBox(text, parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setGeometry(place);
+  box->setChecked(ticked);
+  return box;
+}
+
+const char* const SummaryItems[] = {"Belegter Speicherplatz", "Dauer",
+                                    "Duplikate",              "Durchsuchte Dateien",
+                                    "Erstellt am",            "Gefundene Dateien",
+                                    "Version"};
+}  // namespace
+
+TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), forms_(forms) {
+  CentreOverOwnerOnFirstShow();
   setObjectName(QStringLiteral("OptionsForm"));
   setWindowTitle(QStringLiteral("Optionen"));
-  setWindowFlag(Qt::WindowStaysOnTopHint);
-  SaveSettings = new QCheckBox(QStringLiteral("Einstellungen dauerhaft speichern"), this);
-  SaveSettings->setObjectName(QStringLiteral("SaveSettings"));
-  SaveSettings->setGeometry(16, 155, 353, 20);
-  SProtected =
-      new TColorSwatch(this, QStringLiteral("SProtected"), QColor(170, 0, 0), {32, 56, 30, 20});
-  SDuplicate = new TColorSwatch(this, QStringLiteral("SDuplicate"), Qt::black, {32, 88, 30, 20});
-  SGroup =
-      new TColorSwatch(this, QStringLiteral("SGroup"), QColor(128, 128, 128), {32, 120, 30, 20});
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setFixedSize(412, 350);
+
+  PageControl = new QTabWidget(this);
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+  PageControl->setGeometry(8, 8, 395, 300);
+
+  ViewSheet = new QWidget;
+  ViewSheet->setObjectName(QStringLiteral("ViewSheet"));
+  PageControl->addTab(ViewSheet, QStringLiteral("Ansicht"));
+  ColorGroupBox = new QGroupBox(QStringLiteral("Farben:"), ViewSheet);
+  ColorGroupBox->setObjectName(QStringLiteral("ColorGroupBox"));
+  ColorGroupBox->setGeometry(16, 16, 355, 124);
+  SProtected = new TColorSwatch(ColorGroupBox, QStringLiteral("SProtected"), QColor(170, 0, 0),
+                                {16, 24, 30, 20});
+  SProtectedLabel = makeLabel(ColorGroupBox, "SProtectedLabel",
+                              QStringLiteral("Dateien, bei denen der Zugriff verweigert wurde"),
+                              60, 28);
+  SDuplicate =
+      new TColorSwatch(ColorGroupBox, QStringLiteral("SDuplicate"), Qt::black, {16, 56, 30, 20});
+  SDuplicateLabel = makeLabel(ColorGroupBox, "SDuplicateLabel",
+                              QStringLiteral("Dateien, die mehrfach vorhanden sind"), 60, 60);
+  SGroup = new TColorSwatch(ColorGroupBox, QStringLiteral("SGroup"), QColor(128, 128, 128),
+                            {16, 88, 30, 20});
+  SGroupLabel = makeLabel(ColorGroupBox, "SGroupLabel",
+                          QStringLiteral("Gruppen, in denen Duplikate aufgelistet werden"), 60, 92);
+  connect(SProtected, &TColorSwatch::Pressed, this, &TOptionsForm::SProtectedMouseDown);
+  connect(SDuplicate, &TColorSwatch::Pressed, this, &TOptionsForm::SDuplicateMouseDown);
+  connect(SGroup, &TColorSwatch::Pressed, this, &TOptionsForm::SGroupMouseDown);
+  SaveSettings = makeCheckBox(ViewSheet, "SaveSettings",
+                              QStringLiteral("Einstellungen dauerhaft speichern"),
+                              {16, 155, 353, 20}, false);
+
+  ExportSheet = new QWidget;
+  ExportSheet->setObjectName(QStringLiteral("ExportSheet"));
+  PageControl->addTab(ExportSheet, QStringLiteral("Export"));
+  ExportTitleLabel = makeLabel(ExportSheet, "ExportTitleLabel", QStringLiteral("Titel:"), 16, 28);
+  ExportTitle = new QLineEdit(QStringLiteral("Tavinor: Suchergebnisse"), ExportSheet);
+  ExportTitle->setObjectName(QStringLiteral("ExportTitle"));
+  ExportTitle->setGeometry(56, 24, 313, 21);
+  ExportTitle->setMaxLength(255);
+  ExporTTntLabel =
+      makeLabel(ExportSheet, "ExporTTntLabel", QStringLiteral("Zusammenfassung:"), 16, 68);
+  ExportSummary = new QListWidget(ExportSheet);
+  ExportSummary->setObjectName(QStringLiteral("ExportSummary"));
+  ExportSummary->setGeometry(16, 96, 353, 93);
+  ExportSummary->setFlow(QListView::TopToBottom);
+  ExportSummary->setWrapping(true);
+  ExportSummary->setResizeMode(QListView::Adjust);
+  ExportSummary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ExportSummary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (const char* text : SummaryItems) {
+    auto* item = new QListWidgetItem(QString::fromUtf8(text), ExportSummary);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  PopupMenu = new QMenu(this);
+  PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+  PMarkAll = PopupMenu->addAction(QStringLiteral("Alle auswählen"), this,
+                                  &TOptionsForm::PMarkAllClick);
+  PMarkAll->setObjectName(QStringLiteral("PMarkAll"));
+  PMarkNon = PopupMenu->addAction(QStringLiteral("Alle abwählen"), this,
+                                  &TOptionsForm::PMarkNonClick);
+  PMarkNon->setObjectName(QStringLiteral("PMarkNon"));
+  ExportSummary->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ExportSummary, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    PopupMenu->popup(ExportSummary->viewport()->mapToGlobal(at));
+  });
+  ExportProtected = makeCheckBox(
+      ExportSheet, "ExportProtected",
+      QStringLiteral("Dateien auflisten, bei denen der Zugriff verweigert wurde"),
+      {16, 208, 353, 20}, true);
+  ExportW3C = makeCheckBox(ExportSheet, "ExportW3C", QStringLiteral("W3C-Logo anzeigen"),
+                           {16, 232, 353, 20}, true);
+  PageControl->setCurrentIndex(0);
+
+  HTMLHeader = new QListWidget(this);
+  HTMLHeader->setObjectName(QStringLiteral("HTMLHeader"));
+  HTMLHeader->move(8, 316);
+  HTMLHeader->addItems(DesignedHTMLHeader());
+  HTMLHeader->hide();
+
+  ButtonClose = new QPushButton(QStringLiteral("Schließen"), this);
+  ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+  ButtonClose->setGeometry(293, 315, 110, 25);
+  connect(ButtonClose, &QPushButton::clicked, this, &TOptionsForm::CloseClick);
+
+  ColorDialog = new QColorDialog(this);
+  ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
+}
+
+void TOptionsForm::FormCreate() {
+  SelectSummary(true);
+  FormResize();
+}
+
+void TOptionsForm::resizeEvent(QResizeEvent* event) {
+  TTntSubForm::resizeEvent(event);
+  FormResize();
+}
+
+void TOptionsForm::FormPaint() {
+  // The places are designed for a small font; a larger desktop font widens the dialog
+  // until every text fits, rather than cutting texts off.
+  int need = 0;
+  for (QLabel* label : {SProtectedLabel, SDuplicateLabel, SGroupLabel}) {
+    label->adjustSize();
+    need = std::max(need, ColorGroupBox->x() + label->x() + label->width() + 12);
+  }
+  for (QCheckBox* box : {SaveSettings, ExportProtected, ExportW3C})
+    need = std::max(need, box->x() + box->sizeHint().width());
+  const int extra = std::max(0, need - 371);
+  ColorGroupBox->resize(355 + extra, ColorGroupBox->height());
+  for (QWidget* w : std::initializer_list<QWidget*>{SaveSettings, ExportSummary, ExportProtected,
+                                                    ExportW3C})
+    w->resize(353 + extra, w->height());
+  ExportTitle->resize(313 + extra, ExportTitle->height());
+  PageControl->resize(395 + extra, PageControl->height());
+  if (width() != 412 + extra)
+    setFixedSize(412 + extra, 350);
+  // Two columns of rows 20 pixels high, filled top to bottom.
+  const int column = (ExportSummary->viewport()->width()) / 2;
+  if (ExportSummary->gridSize() != QSize(column, 20))
+    ExportSummary->setGridSize(QSize(column, 20));
+}
+
+void TOptionsForm::FormResize() {
+  ButtonClose->move(width() - ButtonClose->width() - PageControl->x(), ButtonClose->y());
+}
+
+void TOptionsForm::CloseClick() {
+  close();
+}
+
+void TOptionsForm::SelectSummary(bool Select) {
+  for (int i = 0; i < ExportSummary->count(); ++i)
+    ExportSummary->item(i)->setCheckState(Select ? Qt::Checked : Qt::Unchecked);
+}
+
+void TOptionsForm::PMarkAllClick() {
+  SelectSummary(true);
+}
+
+void TOptionsForm::PMarkNonClick() {
+  SelectSummary(false);
+}
+
+void TOptionsForm::SProtectedMouseDown() {
+  ChooseColor(SProtected);
+}
+
+void TOptionsForm::SDuplicateMouseDown() {
+  ChooseColor(SDuplicate);
+}
+
+void TOptionsForm::SGroupMouseDown() {
+  ChooseColor(SGroup);
+}
+
+void TOptionsForm::ChooseColor(TColorSwatch* swatch) {
+  ColorDialog->setCurrentColor(lastChosen_);
+  if (ColorDialog->exec() != QDialog::Accepted)
+    return;
+  lastChosen_ = ColorDialog->selectedColor();
+  swatch->SetFill(lastChosen_);
+  if (forms_.MainForm && forms_.MainForm->ListView)
+    forms_.MainForm->ListView->viewport()->update();
 }

@@ -1,20 +1,75 @@
-// The options dialog: its controls are the program's settings.
+// The options dialog: its controls are the program's settings. Other windows read them
+// directly when they need a value; the settings store copies them between runs.
 #pragma once
 
+#include "app/Forms.h"
 #include "app/TntSubForms.h"
 
+#include <QColor>
+
+class QAction;
 class QCheckBox;
+class QColorDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTabWidget;
 class TColorSwatch;
 
 class TOptionsForm : public TTntSubForm {
   Q_OBJECT
 public:
-  explicit TOptionsForm(QWidget* owner);
+  TOptionsForm(QWidget* owner, TForms& forms);
 
-  // "Einstellungen dauerhaft speichern": store the settings at the end of a run.
-  QCheckBox* SaveSettings = nullptr;
+  void CloseClick();
+  void PMarkAllClick();
+  void PMarkNonClick();
+  void SProtectedMouseDown();
+  void SDuplicateMouseDown();
+  void SGroupMouseDown();
+
+  QTabWidget* PageControl = nullptr;
+  QWidget* ViewSheet = nullptr;
+  QGroupBox* ColorGroupBox = nullptr;
   // Text colours of the result list: unreadable files, duplicates, group headers.
   TColorSwatch* SProtected = nullptr;
   TColorSwatch* SDuplicate = nullptr;
   TColorSwatch* SGroup = nullptr;
+  QLabel* SProtectedLabel = nullptr;
+  QLabel* SDuplicateLabel = nullptr;
+  QLabel* SGroupLabel = nullptr;
+  // "Einstellungen dauerhaft speichern": store the settings at the end of a run.
+  QCheckBox* SaveSettings = nullptr;
+  QWidget* ExportSheet = nullptr;
+  QLabel* ExportTitleLabel = nullptr;
+  QLineEdit* ExportTitle = nullptr;
+  QLabel* ExporTTntLabel = nullptr;
+  // Item i ticked: the report's summary lists value i, labelled with the item's text.
+  QListWidget* ExportSummary = nullptr;
+  QCheckBox* ExportProtected = nullptr;
+  QCheckBox* ExportW3C = nullptr;
+  // Never shown: the report's head lines as its items.
+  QListWidget* HTMLHeader = nullptr;
+  QPushButton* ButtonClose = nullptr;
+  QColorDialog* ColorDialog = nullptr;
+  QMenu* PopupMenu = nullptr;
+  QAction* PMarkAll = nullptr;
+  QAction* PMarkNon = nullptr;
+
+protected:
+  void FormCreate() override;
+  void FormPaint() override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void FormResize();
+  void SelectSummary(bool Select);
+  void ChooseColor(TColorSwatch* swatch);
+
+  TForms& forms_;
+  // The chooser opens with what it returned last, not with the swatch's colour.
+  QColor lastChosen_ = Qt::black;
 };

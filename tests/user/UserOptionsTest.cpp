@@ -1,0 +1,64 @@
+// The options dialog on a real display (run under Xvfb): both pages as the user first
+// sees them. With TAVINOR_SCREENSHOTS=folder the pages are saved as pictures.
+#include "app/Application.h"
+#include "app/f_Main.h"
+#include "settings/f_Options.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+void Shot(QWidget* window, const char* name) {
+  const QString folder = qEnvironmentVariable("TAVINOR_SCREENSHOTS");
+  if (folder.isEmpty())
+    return;
+  QTest::qWait(300);  // let the window manager and the painting settle
+  const QRect frame = window->frameGeometry();
+  window->screen()
+      ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+      .save(QDir(folder).filePath(QString::fromLatin1(name)));
+}
+
+// Every control lies inside its page: nothing is cut off at the right or bottom edge.
+void ExpectInside(QWidget* page) {
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(page) || w->parentWidget() != page)
+      continue;
+    EXPECT_LE(w->geometry().right(), page->width()) << w->objectName().toStdString();
+    EXPECT_LE(w->geometry().bottom(), page->height()) << w->objectName().toStdString();
+  }
+}
+
+TEST(UserOptions, BothPagesShowTheirControls) {
+  TApplication app;
+  TMainForm* main = app.Forms().MainForm;
+  TOptionsForm* options = app.Forms().OptionsForm;
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+  main->ShowOptions();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(options));
+  EXPECT_EQ(options->PageControl->currentIndex(), 0);
+  ExpectInside(options->ViewSheet);
+  Shot(options, "options-view.png");
+
+  QTabBar* tabs = options->PageControl->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  EXPECT_EQ(options->PageControl->currentIndex(), 1);
+  EXPECT_TRUE(options->ExportTitle->isVisible());
+  ExpectInside(options->ExportSheet);
+  Shot(options, "options-export.png");
+
+  QTest::keyClick(options->ExportTitle, Qt::Key_Escape);
+  EXPECT_FALSE(options->isVisible());
+}
+
+}  // namespace
