@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -74,6 +75,7 @@ public:
   ImageList ToolbarImageList1;
   ImageList HeaderImageList;
   // Created on first use, destroyed with this window.
+  QFileDialog* SaveDialog = nullptr;
   std::unique_ptr<TSumForm> SumForm;
   std::unique_ptr<TVersionForm> VersionForm;
 
@@ -99,4 +101,6 @@ private:
   std::unique_ptr<TScanObject> scanObject_;
   std::unique_ptr<TResultListView> listHandlers_;
   bool shown_ = false;
+  // The last report's name, proposed by the next export.
+  QString exportName_;
 };

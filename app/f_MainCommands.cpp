@@ -296,4 +296,3 @@ void TMainForm::OpenFolderClick() {
     ShellOpen(dir);
 }
 
-void TMainForm::ExportClick() {}

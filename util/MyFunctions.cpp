@@ -33,6 +33,8 @@ QString FixedDecimals(Int128 scaled, int decimals, const QString& point) {
   return QString::number(whole) + point + QStringLiteral("%1").arg(frac, decimals, 10, QChar('0'));
 }
 
+}  // namespace
+
 QString TimeSeparator() {
   const QString format = QLocale().timeFormat(QLocale::ShortFormat);
   qsizetype i = 0;
@@ -46,8 +48,6 @@ QString TimeSeparator() {
   }
   return QStringLiteral(":");
 }
-
-}  // namespace
 
 QString FormatSize(int64_t size) {
   static const char* const kUnits[] = {"Byte", "KB", "MB", "GB", "TB"};

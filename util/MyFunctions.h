@@ -25,6 +25,9 @@ QString FormatCount(int64_t count);
 // "hh:mm:ss" with at least two digits each, hours not capped; empty when negative.
 QString FormatDuration(int32_t seconds);
 
+// The time separator of the default QLocale (":" in most).
+QString TimeSeparator();
+
 // "dd.mm.yyyy, hh:mm:ss"; the colons are the locale's time separator, fractions of
 // a second are dropped.
 QString FormatStamp(TDateTime stamp);
