@@ -1,0 +1,689 @@
+// Registry store: keys in memory, their .reg text form and the file they live in.
+#include "platform/Registry.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringView>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr char kHeader[] = "Windows Registry Editor Version 5.00";
+constexpr char kOldHeader[] = "REGEDIT4";
+constexpr char16_t kRoot[] = u"HKEY_CURRENT_USER";
+
+QString& ChosenUserFile() {
+  static QString file;
+  return file;
+}
+
+char16_t FoldAscii(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Names match as in the registry, without regard to case; only ASCII letters fold, so a match
+// never depends on the locale or the Unicode version.
+bool SameName(QStringView a, QStringView b) {
+  if (a.size() != b.size())
+    return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i].unicode()) != FoldAscii(b[i].unicode()))
+      return false;
+  }
+  return true;
+}
+
+// The file's lines end at CR and LF and a quoted name has no escape for them; NUL is no text.
+bool Holdable(QStringView name) {
+  for (const QChar c : name) {
+    if (c == u'\r' || c == u'\n' || c == u'\0')
+      return false;
+  }
+  return true;
+}
+
+QStringList PathNames(const QString& path) {
+  return path.split(u'\\', Qt::SkipEmptyParts);
+}
+
+// A string as the registry keeps it: UTF-16LE with a terminating NUL.
+QByteArray StringData(const QString& text) {
+  QByteArray data((text.size() + 1) * 2, '\0');
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    data[2 * i] = char(c & 0xff);
+    data[2 * i + 1] = char(c >> 8);
+  }
+  return data;
+}
+
+// The text of string data without its terminating NUL; NULs inside stay.
+QString StringOf(const QByteArray& data) {
+  QString text(data.size() / 2, Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i)
+    text[i] = QChar(char16_t(uchar(data[2 * i]) | uchar(data[2 * i + 1]) << 8));
+  if (text.endsWith(QChar(u'\0')))
+    text.chop(1);
+  return text;
+}
+
+QByteArray DwordData(uint32_t value) {
+  QByteArray data(4, '\0');
+  for (int i = 0; i < 4; ++i)
+    data[i] = char(value >> (8 * i));
+  return data;
+}
+
+uint32_t DwordOf(const QByteArray& data) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i)
+    value |= uint32_t(uchar(data[i])) << (8 * i);
+  return value;
+}
+
+// The quoted form, when it gives back exactly these bytes: a terminated string without line
+// breaks or NUL in it and with no broken surrogate pair (UTF-8 could not carry one).
+bool QuotableString(const QByteArray& data, QString* text) {
+  const qsizetype n = data.size();
+  if (n < 2 || n % 2 != 0 || data[n - 1] != '\0' || data[n - 2] != '\0')
+    return false;
+  *text = StringOf(data);
+  return Holdable(*text) && text->isValidUtf16();
+}
+
+void AppendQuoted(const QString& text, QByteArray* out) {
+  QString escaped = text;
+  escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+  out->append('"').append(escaped.toUtf8()).append('"');
+}
+
+// Bytes as regedit lists them: two lowercase digits each, lines continued after a backslash
+// once they reach regedit's width. column: where the list starts on its line.
+void AppendHexList(const QByteArray& data, qsizetype column, QByteArray* out) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (qsizetype i = 0; i < data.size(); ++i) {
+    const uchar b = uchar(data[i]);
+    out->append(kDigits[b >> 4]).append(kDigits[b & 15]);
+    column += 2;
+    if (i + 1 < data.size()) {
+      out->append(',');
+      if (++column > 75) {
+        out->append("\\\n  ");
+        column = 2;
+      }
+    }
+  }
+}
+
+int HexDigit(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9')
+    return u - u'0';
+  if (u >= u'a' && u <= u'f')
+    return u - u'a' + 10;
+  if (u >= u'A' && u <= u'F')
+    return u - u'A' + 10;
+  return -1;
+}
+
+// 1 to 8 hex digits, as a dword and a kind number are written.
+bool ParseHex32(QStringView digits, uint32_t* value) {
+  if (digits.isEmpty() || digits.size() > 8)
+    return false;
+  *value = 0;
+  for (const QChar c : digits) {
+    const int d = HexDigit(c);
+    if (d < 0)
+      return false;
+    *value = *value << 4 | uint32_t(d);
+  }
+  return true;
+}
+
+bool ParseHexList(QStringView list, QByteArray* data) {
+  data->clear();
+  if (list.trimmed().isEmpty())
+    return true;
+  for (const QStringView item : list.split(u',')) {
+    const QStringView b = item.trimmed();
+    if (b.size() != 2 || HexDigit(b[0]) < 0 || HexDigit(b[1]) < 0)
+      return false;
+    data->append(char(HexDigit(b[0]) << 4 | HexDigit(b[1])));
+  }
+  return true;
+}
+
+// Offset of the first byte that is not UTF-8 text (a broken sequence or NUL), -1 for none.
+qsizetype FirstNonUtf8(const QByteArray& bytes) {
+  const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  for (qsizetype i = 0; i < n;) {
+    const uchar c = p[i];
+    if (c >= 0x01 && c <= 0x7f) {
+      ++i;
+      continue;
+    }
+    // Lead bytes with the range of their first continuation byte: no overlong forms, no
+    // surrogates, nothing beyond U+10FFFF.
+    int more = 0;
+    uchar low = 0x80, high = 0xbf;
+    if (c >= 0xc2 && c <= 0xdf) {
+      more = 1;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      more = 2;
+      low = c == 0xe0 ? 0xa0 : 0x80;
+      high = c == 0xed ? 0x9f : 0xbf;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      more = 3;
+      low = c == 0xf0 ? 0x90 : 0x80;
+      high = c == 0xf4 ? 0x8f : 0xbf;
+    } else {
+      return i;
+    }
+    if (i + more >= n || p[i + 1] < low || p[i + 1] > high)
+      return i;
+    for (int k = 2; k <= more; ++k) {
+      if ((p[i + k] & 0xc0) != 0x80)
+        return i;
+    }
+    i += more + 1;
+  }
+  return -1;
+}
+
+// The file's text: UTF-8 with or without a byte order mark, or UTF-16LE with one as regedit
+// writes it. False with the line of the first thing that is not text.
+bool DecodeFile(const QByteArray& bytes, QString* text, qsizetype* badLine) {
+  if (bytes.startsWith("\xff\xfe")) {
+    const qsizetype units = (bytes.size() - 2) / 2;
+    text->resize(units);
+    for (qsizetype i = 0; i < units; ++i)
+      (*text)[i] = QChar(char16_t(uchar(bytes[2 + 2 * i]) | uchar(bytes[3 + 2 * i]) << 8));
+    qsizetype bad = bytes.size() % 2 != 0 ? units : -1;  // a byte left over: cut off
+    for (qsizetype i = 0; i < units && bad < 0; ++i) {
+      const QChar c = text->at(i);
+      if (c.isNull() || c.isLowSurrogate())
+        bad = i;
+      else if (c.isHighSurrogate() && (i + 1 == units || !text->at(i + 1).isLowSurrogate()))
+        bad = i;
+      else if (c.isHighSurrogate())
+        ++i;
+    }
+    if (bad < 0)
+      return true;
+    *badLine = 1 + QStringView(*text).left(bad).count(u'\n');
+    return false;
+  }
+  const qsizetype skip = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+  const QByteArray body = bytes.mid(skip);
+  const qsizetype bad = FirstNonUtf8(body);
+  if (bad >= 0) {
+    *badLine = 1 + body.left(bad).count('\n');
+    return false;
+  }
+  *text = QString::fromUtf8(body);
+  return true;
+}
+
+QString CutOffProblem() {
+  return QStringLiteral("Die Datei endet mitten in der Zeile; sie ist wohl abgeschnitten.");
+}
+
+struct ParsedValue {
+  QString Name;
+  uint32_t Kind = REG_NONE;
+  QByteArray Data;
+};
+
+// Reads the quoted string that starts at line[*pos]; *pos ends after its closing quote.
+bool ReadQuoted(QStringView line, qsizetype* pos, QString* text, QString* error) {
+  text->clear();
+  for (qsizetype p = *pos + 1; p < line.size(); ++p) {
+    const QChar c = line[p];
+    if (c == u'"') {
+      *pos = p + 1;
+      return true;
+    }
+    if (c == u'\\' && p + 1 < line.size()) {
+      const QChar next = line[++p];
+      if (next != u'\\' && next != u'"') {
+        *error = QStringLiteral("Unbekanntes Zeichen nach \\ in der Zeichenkette.");
+        return false;
+      }
+      text->append(next);
+      continue;
+    }
+    text->append(c);
+  }
+  *error = QStringLiteral("Die Zeichenkette ist nicht abgeschlossen.");
+  return false;
+}
+
+// Reads the value on lines[*at] and the lines its hex list continues on; *at ends on the
+// value's last line, or on the line at fault. complete: how many lines end with a line end;
+// cutOff: one more line follows them without one.
+bool ParseValue(const QStringList& lines, qsizetype complete, bool cutOff, qsizetype* at,
+                ParsedValue* value, QString* error) {
+  const QStringView line = QStringView(lines[*at]).trimmed();
+  qsizetype pos = 1;
+  value->Name.clear();
+  if (line[0] == u'"') {
+    pos = 0;
+    if (!ReadQuoted(line, &pos, &value->Name, error))
+      return false;
+  }
+  while (pos < line.size() && line[pos].isSpace())
+    ++pos;
+  if (pos == line.size() || line[pos] != u'=') {
+    *error = QStringLiteral("Nach dem Namen fehlt \"=\".");
+    return false;
+  }
+  const QStringView data = line.mid(pos + 1).trimmed();
+
+  if (data.startsWith(u'"')) {
+    QString text;
+    qsizetype end = 0;
+    if (!ReadQuoted(data, &end, &text, error))
+      return false;
+    if (end != data.size()) {
+      *error = QStringLiteral("Nach der Zeichenkette steht noch etwas.");
+      return false;
+    }
+    value->Kind = REG_SZ;
+    value->Data = StringData(text);
+    return true;
+  }
+
+  if (data.startsWith(u"dword:", Qt::CaseInsensitive)) {
+    uint32_t number = 0;
+    if (!ParseHex32(data.mid(6).trimmed(), &number)) {
+      *error = QStringLiteral("Ungültiger DWORD-Wert (erwartet: 1 bis 8 Hex-Ziffern).");
+      return false;
+    }
+    value->Kind = REG_DWORD;
+    value->Data = DwordData(number);
+    return true;
+  }
+
+  if (!data.startsWith(u"hex", Qt::CaseInsensitive)) {
+    *error = QStringLiteral("Unbekannte Art von Wert.");
+    return false;
+  }
+  QStringView rest = data.mid(3);
+  value->Kind = REG_BINARY;
+  if (rest.startsWith(u'(')) {
+    const qsizetype close = rest.indexOf(u')');
+    if (close < 0 || !ParseHex32(rest.mid(1, close - 1), &value->Kind)) {
+      *error = QStringLiteral("Ungültige Art in hex(...).");
+      return false;
+    }
+    rest = rest.mid(close + 1);
+  }
+  if (!rest.startsWith(u':')) {
+    *error = QStringLiteral("Nach \"hex\" fehlt \":\".");
+    return false;
+  }
+  const qsizetype first = *at;
+  QString list = rest.mid(1).toString();
+  while (list.trimmed().endsWith(u'\\')) {
+    list = list.trimmed();
+    list.chop(1);
+    if (*at + 1 >= complete) {
+      if (cutOff) {
+        *at = complete;
+        *error = CutOffProblem();
+      } else {
+        *error = QStringLiteral("Die Hex-Liste wird nach dem Ende der Datei fortgesetzt.");
+      }
+      return false;
+    }
+    list += lines[++*at];
+  }
+  if (!ParseHexList(list, &value->Data)) {
+    *at = first;
+    *error =
+        QStringLiteral("Ungültige Hex-Bytes (je Byte zwei Hex-Ziffern, durch Kommas getrennt).");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+RegistryError::RegistryError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+// --- RegistryKey ----------------------------------------------------------------------------
+
+const RegistryKey::Value* RegistryKey::Find(const QString& name) const {
+  for (const Value& v : values_) {
+    if (SameName(v.Name, name))
+      return &v;
+  }
+  return nullptr;
+}
+
+void RegistryKey::Put(const QString& name, uint32_t kind, QByteArray data) {
+  if (!Holdable(name))
+    throw RegistryError(QStringLiteral("Ungültiger Name für einen Wert: '%1'.").arg(name));
+  for (Value& v : values_) {
+    if (SameName(v.Name, name)) {
+      v.Kind = kind;
+      v.Data = std::move(data);
+      return;
+    }
+  }
+  values_.push_back({name, kind, std::move(data)});
+}
+
+RegistryKey* RegistryKey::Subkey(QStringView name) const {
+  for (const auto& key : subkeys_) {
+    if (SameName(key->name_, name))
+      return key.get();
+  }
+  return nullptr;
+}
+
+RegistryKey* RegistryKey::Child(const QString& name, bool create) {
+  if (RegistryKey* key = Subkey(name))
+    return key;
+  if (!create || !Holdable(name))
+    return nullptr;
+  subkeys_.push_back(std::unique_ptr<RegistryKey>(new RegistryKey(name)));
+  return subkeys_.back().get();
+}
+
+bool RegistryKey::ValueExists(const QString& name) const {
+  return Find(name) != nullptr;
+}
+
+uint32_t RegistryKey::KindOf(const QString& name) const {
+  const Value* v = Find(name);
+  return v ? v->Kind : REG_NONE;
+}
+
+int32_t RegistryKey::ReadInteger(const QString& name) const {
+  const Value* v = Find(name);
+  if (!v || v->Kind != REG_DWORD || v->Data.size() != 4)
+    throw RegistryError(QStringLiteral("Ungültiger Datentyp für '%1'.").arg(name));
+  return int32_t(DwordOf(v->Data));
+}
+
+bool RegistryKey::ReadBool(const QString& name) const {
+  return ReadInteger(name) != 0;
+}
+
+QString RegistryKey::ReadString(const QString& name) const {
+  const Value* v = Find(name);
+  if (!v || (v->Kind != REG_SZ && v->Kind != REG_EXPAND_SZ))
+    throw RegistryError(QStringLiteral("Ungültiger Datentyp für '%1'.").arg(name));
+  return StringOf(v->Data);
+}
+
+void RegistryKey::WriteInteger(const QString& name, int32_t value) {
+  Put(name, REG_DWORD, DwordData(uint32_t(value)));
+}
+
+void RegistryKey::WriteBool(const QString& name, bool value) {
+  WriteInteger(name, value ? 1 : 0);
+}
+
+void RegistryKey::WriteString(const QString& name, const QString& value) {
+  Put(name, REG_SZ, StringData(value));
+}
+
+void RegistryKey::DeleteValue(const QString& name) {
+  std::erase_if(values_, [&](const Value& v) { return SameName(v.Name, name); });
+}
+
+QStringList RegistryKey::ValueNames() const {
+  QStringList names;
+  for (const Value& v : values_)
+    names << v.Name;
+  return names;
+}
+
+QStringList RegistryKey::SubkeyNames() const {
+  QStringList names;
+  for (const auto& key : subkeys_)
+    names << key->name_;
+  return names;
+}
+
+void RegistryKey::AppendText(const QString& path, bool isRoot, QByteArray* out) const {
+  // A key with subkeys but no values needs no section: reading its subkeys' sections makes
+  // it. An empty key needs one, or it would be lost.
+  if (!values_.empty() || (subkeys_.empty() && !isRoot)) {
+    out->append('[').append(path.toUtf8()).append("]\n");
+    for (const Value& v : values_) {
+      const qsizetype lineStart = out->size();
+      if (v.Name.isEmpty())
+        out->append('@');
+      else
+        AppendQuoted(v.Name, out);
+      out->append('=');
+      QString text;
+      if (v.Kind == REG_SZ && QuotableString(v.Data, &text)) {
+        AppendQuoted(text, out);
+      } else if (v.Kind == REG_DWORD && v.Data.size() == 4) {
+        out->append("dword:").append(
+            QByteArray::number(DwordOf(v.Data), 16).rightJustified(8, '0'));
+      } else {
+        out->append(v.Kind == REG_BINARY ? QByteArray("hex:")
+                                         : "hex(" + QByteArray::number(v.Kind, 16) + "):");
+        AppendHexList(v.Data, out->size() - lineStart, out);
+      }
+      out->append('\n');
+    }
+    out->append('\n');
+  }
+  for (const auto& key : subkeys_)
+    key->AppendText(path + u'\\' + key->name_, false, out);
+}
+
+// --- RegistryStore --------------------------------------------------------------------------
+
+RegistryStore::RegistryStore(QString file)
+    : file_(std::move(file)), root_(new RegistryKey(QString())) {}
+
+QString RegistryStore::UserFile() {
+  if (!ChosenUserFile().isEmpty())
+    return ChosenUserFile();
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/Orv/Tavinor.reg");
+}
+
+void RegistryStore::SetUserFile(const QString& file) {
+  ChosenUserFile() = file;
+}
+
+RegistryStore::LoadResult RegistryStore::Load() {
+  problem_.clear();
+  root_.reset(new RegistryKey(QString()));
+  QFile in(file_);
+  if (!in.exists())
+    return LoadResult::NoFile;
+  if (!in.open(QIODevice::ReadOnly)) {
+    problem_ = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
+                   .arg(file_, in.errorString());
+    return LoadResult::Damaged;
+  }
+  const QByteArray bytes = in.readAll();
+  if (in.error() != QFileDevice::NoError) {
+    problem_ = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
+                   .arg(file_, in.errorString());
+    return LoadResult::Damaged;
+  }
+  return FromText(bytes, &problem_) ? LoadResult::Loaded : LoadResult::Damaged;
+}
+
+QString RegistryStore::SetAside() {
+  // QFile::rename never replaces an existing file, so a name taken meanwhile is safe too.
+  for (int n = 1; n <= 1000; ++n) {
+    const QString aside = n == 1 ? file_ + QStringLiteral(".damaged")
+                                 : QStringLiteral("%1.damaged-%2").arg(file_).arg(n);
+    const QFileInfo info(aside);
+    if (info.exists() || info.isSymLink())
+      continue;
+    return QFile::rename(file_, aside) ? aside : QString();
+  }
+  return QString();
+}
+
+bool RegistryStore::Save(QString* error) const {
+  const auto fail = [error](const QString& why) {
+    if (error)
+      *error = why;
+    return false;
+  };
+  const QString folder = QFileInfo(file_).absolutePath();
+  std::error_code ec;
+  std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), ec);
+  if (ec) {
+    return fail(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2")
+                    .arg(folder, QString::fromLocal8Bit(ec.message())));
+  }
+  const QByteArray text = ToText();
+  QSaveFile out(file_);
+  const auto failed = [&] {
+    return fail(QStringLiteral("Die Einstellungen können nicht in \"%1\" gespeichert werden: %2")
+                    .arg(file_, out.errorString()));
+  };
+  if (!out.open(QIODevice::WriteOnly))
+    return failed();
+  // A write can take fewer bytes without an error (a full disk, a size limit), and
+  // QSaveFile would commit the short file; the next write gives the reason. Leaving without
+  // commit() drops the temporary file.
+  for (qsizetype done = 0; done < text.size();) {
+    const qint64 n = out.write(text.constData() + done, text.size() - done);
+    if (n <= 0)
+      return failed();
+    done += n;
+  }
+  // commit() forgets the reason of a failed flush, so flush first.
+  if (!out.flush() || !out.commit())
+    return failed();
+  return true;
+}
+
+bool RegistryStore::KeyExists(const QString& path) const {
+  const RegistryKey* key = root_.get();
+  for (const QString& name : PathNames(path)) {
+    key = key->Subkey(name);
+    if (!key)
+      return false;
+  }
+  return true;
+}
+
+RegistryKey* RegistryStore::OpenKey(const QString& path, bool create) {
+  const QStringList names = PathNames(path);
+  // Refused before anything is made, so a bad name leaves no keys behind on the way to it.
+  if (create && !std::all_of(names.begin(), names.end(), Holdable))
+    return nullptr;
+  RegistryKey* key = root_.get();
+  for (const QString& name : names) {
+    key = key->Child(name, create);
+    if (!key)
+      return nullptr;
+  }
+  return key;
+}
+
+bool RegistryStore::DeleteKey(const QString& path) {
+  QStringList names = PathNames(path);
+  if (names.isEmpty())
+    return false;
+  const QString last = names.takeLast();
+  RegistryKey* parent = OpenKey(names.join(u'\\'), false);
+  if (!parent)
+    return false;
+  return std::erase_if(parent->subkeys_,
+                       [&](const auto& key) { return SameName(key->name_, last); }) > 0;
+}
+
+QByteArray RegistryStore::ToText() const {
+  QByteArray out = QByteArray(kHeader) + "\n\n";
+  root_->AppendText(QString::fromUtf16(kRoot), true, &out);
+  return out;
+}
+
+bool RegistryStore::FromText(const QByteArray& bytes, QString* problem) {
+  root_.reset(new RegistryKey(QString()));
+  const auto fail = [&](qsizetype line, const QString& what) {
+    root_.reset(new RegistryKey(QString()));
+    if (problem)
+      *problem = QStringLiteral("Zeile %1: %2").arg(line).arg(what);
+    return false;
+  };
+
+  QString text;
+  qsizetype badLine = 0;
+  if (!DecodeFile(bytes, &text, &badLine)) {
+    return fail(badLine, QStringLiteral("Die Datei ist keine Textdatei (ungültiges UTF-8, "
+                                        "UTF-16 oder ein Nullzeichen)."));
+  }
+  // Every line the program writes ends with a line end; a last line without one is a file
+  // that was cut off while it was written, and any value on it may be cut short.
+  QStringList lines = text.split(u'\n');
+  const qsizetype complete = lines.size() - 1;
+  const bool cutOff = !lines.last().isEmpty();
+  for (QString& line : lines) {
+    if (line.endsWith(u'\r'))
+      line.chop(1);
+  }
+
+  if (lines[0] != QLatin1String(kHeader) && lines[0] != QLatin1String(kOldHeader)) {
+    return fail(1,
+                QStringLiteral("Die Datei beginnt nicht mit \"%1\".").arg(QLatin1String(kHeader)));
+  }
+
+  const QStringView root(kRoot);
+  RegistryKey* key = nullptr;
+  for (qsizetype i = 1; i < complete; ++i) {
+    if (lines[i].contains(u'\r'))
+      return fail(i + 1, QStringLiteral("Ein Wagenrücklauf (CR) steht mitten in der Zeile."));
+    const QStringView line = QStringView(lines[i]).trimmed();
+    if (line.isEmpty() || line.startsWith(u';'))
+      continue;
+    if (line.startsWith(u'[')) {
+      if (line.startsWith(u"[-"))
+        return fail(i + 1, QStringLiteral("Das Löschen von Schlüsseln ([-...]) wird hier nicht "
+                                          "unterstützt."));
+      if (!line.endsWith(u']'))
+        return fail(i + 1, QStringLiteral("Die schließende Klammer \"]\" fehlt."));
+      const QStringView path = line.mid(1, line.size() - 2);
+      if (!SameName(path.left(root.size()), root) ||
+          (path.size() > root.size() && path[root.size()] != u'\\')) {
+        return fail(i + 1, QStringLiteral("Der Schlüssel liegt nicht unter %1.").arg(root));
+      }
+      key = root_.get();
+      if (path.size() > root.size()) {
+        for (const QStringView name : path.mid(root.size() + 1).split(u'\\')) {
+          if (name.isEmpty())
+            return fail(i + 1, QStringLiteral("Der Pfad enthält einen leeren Schlüsselnamen."));
+          key = key->Child(name.toString(), true);
+        }
+      }
+      continue;
+    }
+    if (line.startsWith(u'"') || line.startsWith(u'@')) {
+      if (!key)
+        return fail(i + 1, QStringLiteral("Wert vor dem ersten Schlüssel."));
+      ParsedValue value;
+      QString error;
+      if (!ParseValue(lines, complete, cutOff, &i, &value, &error))
+        return fail(i + 1, error);
+      key->Put(value.Name, value.Kind, std::move(value.Data));
+      continue;
+    }
+    return fail(i + 1, QStringLiteral("Die Zeile ist weder Schlüssel, Wert noch Kommentar."));
+  }
+  if (cutOff)
+    return fail(complete + 1, CutOffProblem());
+  return true;
+}
