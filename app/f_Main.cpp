@@ -39,6 +39,10 @@ TMainForm::TMainForm(TForms& forms) : forms_(forms), tree_(ResultColumnCount) {
   Standard = new QToolBar(QStringLiteral("Standard"), this);
   Standard->setObjectName(QStringLiteral("Standard"));
   Standard->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  // Docked on any side, never floating: the settings keep the side it is docked to.
+  Standard->setFloatable(false);
+  // Nothing offers to show a hidden toolbar again, so it cannot be hidden.
+  Standard->setContextMenuPolicy(Qt::PreventContextMenu);
   addToolBar(Qt::TopToolBarArea, Standard);
 
   ListView = new TreeList(
@@ -163,7 +167,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  FormClose();
+  if (!FormClose()) {
+    // The settings could not be kept: the user was told and decides what to do.
+    event->ignore();
+    return;
+  }
   event->accept();
   QCoreApplication::quit();
 }
@@ -174,9 +182,9 @@ bool TMainForm::FormCloseQuery() {
   return scanObject_->Stopped;
 }
 
-void TMainForm::FormClose() {
+bool TMainForm::FormClose() {
   if (forms_.OptionsForm && forms_.OptionsForm->SaveSettings->isChecked())
-    StoreSettings(forms_);
-  else
-    DeleteSettings(forms_);
+    return StoreSettings(forms_);
+  DeleteSettings(forms_);
+  return true;
 }

@@ -94,7 +94,8 @@ private:
   void FormShow();
   void FormPaint();
   bool FormCloseQuery();
-  void FormClose();
+  // Stores or deletes the settings; false when they could not be stored.
+  bool FormClose();
 
   TForms& forms_;
   ResultTree tree_;

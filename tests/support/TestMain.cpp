@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "platform/Registry.h"
 
 int main(int argc, char** argv) {
   // Offscreen unless a person asked for a real display (screenshots under Xvfb).
@@ -9,6 +12,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);
+  // Every test process has a settings file of its own, never the user's.
+  QTemporaryDir settings;
+  RegistryStore::SetUserFile(settings.filePath(QStringLiteral("Orv/Tavinor.reg")));
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
