@@ -99,10 +99,11 @@ void TMainForm::createCommands() {
   auto add = [this](QWidget* target, const Command* items, size_t count, bool popup) {
     for (size_t i = 0; i < count; ++i) {
       const Command& c = items[i];
-      auto* action = new QAction(QString::fromUtf8(c.caption), this);
+      const bool separator = QLatin1String(c.caption) == QLatin1String("-");
+      // A separator with a text is drawn as a section title by some styles.
+      auto* action = new QAction(separator ? QString() : QString::fromUtf8(c.caption), this);
       action->setObjectName(QString::fromLatin1(c.name));
-      if (QLatin1String(c.caption) == QLatin1String("-"))
-        action->setSeparator(true);
+      action->setSeparator(separator);
       if (!c.shortcut.isEmpty()) {
         action->setShortcut(c.shortcut);
         const bool sharedWithMenuBar = popup && c.shortcut != QKeySequence(Qt::Key_F2) &&

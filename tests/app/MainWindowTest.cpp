@@ -225,12 +225,14 @@ TEST_F(MainWindow, CommandsCarryTheirCaptionsAndShortcuts) {
       {"PUnSelectGroup", "Gruppe setzen", QKeySequence(Qt::Key_F5)},
       {"MScan", "Suchen...", QKeySequence(Qt::CTRL | Qt::Key_S)},
       {"PSelectAllButNotFirst", "Alle, außer 1.Element", {}},
+      {"N4", "", {}},  // a separator: a text would show as a section title
   };
   for (const Expect& e : items) {
     QAction* a = main->Item(QString::fromLatin1(e.name));
     ASSERT_NE(a, nullptr) << e.name;
     EXPECT_EQ(a->text(), QString::fromUtf8(e.caption)) << e.name;
     EXPECT_EQ(a->shortcut(), e.shortcut) << e.name;
+    EXPECT_EQ(a->isSeparator(), *e.caption == 0) << e.name;
   }
   EXPECT_EQ(main->findChild<QMenu*>("MFile")->title(), "  Datei  ");
 }
