@@ -38,6 +38,13 @@ QColor ColorOf(int32_t number) {
   return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
 }
 
+// Places are those of the window's inside, not of the frame around it: the frame is the
+// window manager's, unknown until the window is on screen, so a frame position stored in
+// one run would land shifted by the frame in the next.
+void MoveInsideTo(QWidget& window, int left, int top) {
+  window.setGeometry(QRect(QPoint(left, top), window.size()));
+}
+
 void ReadMainKey(const RegistryKey& key, TForms& forms) {
   TMainForm& main = *forms.MainForm;
   if (key.ValueExists(QStringLiteral("SaveSettings")))
@@ -47,9 +54,9 @@ void ReadMainKey(const RegistryKey& key, TForms& forms) {
   if (key.ValueExists(QStringLiteral("Height")))
     main.resize(main.width(), key.ReadInteger(QStringLiteral("Height")));
   if (key.ValueExists(QStringLiteral("Left")))
-    main.move(key.ReadInteger(QStringLiteral("Left")), main.y());
+    MoveInsideTo(main, key.ReadInteger(QStringLiteral("Left")), main.geometry().y());
   if (key.ValueExists(QStringLiteral("Top")))
-    main.move(main.x(), key.ReadInteger(QStringLiteral("Top")));
+    MoveInsideTo(main, main.geometry().x(), key.ReadInteger(QStringLiteral("Top")));
   if (key.ValueExists(QStringLiteral("WindowState")))
     main.SetWindowState(key.ReadInteger(QStringLiteral("WindowState")));
   if (key.ValueExists(QStringLiteral("GridPositions")))
@@ -89,9 +96,9 @@ void ReadColorsKey(const RegistryKey& key, TForms& forms) {
 void ReadStatusKey(const RegistryKey& key, TForms& forms) {
   TStatusForm& status = *forms.StatusForm;
   if (key.ValueExists(QStringLiteral("Left")))
-    status.move(key.ReadInteger(QStringLiteral("Left")), status.y());
+    MoveInsideTo(status, key.ReadInteger(QStringLiteral("Left")), status.geometry().y());
   if (key.ValueExists(QStringLiteral("Top")))
-    status.move(status.x(), key.ReadInteger(QStringLiteral("Top")));
+    MoveInsideTo(status, status.geometry().x(), key.ReadInteger(QStringLiteral("Top")));
 }
 
 const std::pair<const char*, Qt::ToolBarArea> DockNames[] = {{"Top", Qt::TopToolBarArea},
@@ -204,17 +211,13 @@ bool StoreSettings(TForms& forms) {
     if (RegistryKey* key = store.OpenKey(MainKey, true)) {
       const int state = main.GetWindowState();
       // The bounds to keep are the normal ones, also of a maximised window.
-      QRect bounds = main.geometry();
-      QPoint corner = main.pos();
-      if (state == 1) {
-        bounds = main.normalGeometry();
-        corner = bounds.topLeft() - (main.geometry().topLeft() - main.pos());
+      const QRect bounds = state == 1 ? main.normalGeometry() : main.geometry();
+      if (state == 1)
         main.showNormal();
-      }
       key->WriteInteger(QStringLiteral("Width"), bounds.width());
       key->WriteInteger(QStringLiteral("Height"), bounds.height());
-      key->WriteInteger(QStringLiteral("Left"), corner.x());
-      key->WriteInteger(QStringLiteral("Top"), corner.y());
+      key->WriteInteger(QStringLiteral("Left"), bounds.x());
+      key->WriteInteger(QStringLiteral("Top"), bounds.y());
       key->WriteInteger(QStringLiteral("WindowState"), state);
       key->WriteString(QStringLiteral("GridPositions"), ColumnWidthsToText(forms));
       key->WriteBool(QStringLiteral("SaveSettings"), o.SaveSettings->isChecked());
@@ -233,8 +236,8 @@ bool StoreSettings(TForms& forms) {
       key->WriteInteger(QStringLiteral("Group"), ColorNumber(o.SGroup->Fill()));
     }
     if (RegistryKey* key = store.OpenKey(StatusKey, true)) {
-      key->WriteInteger(QStringLiteral("Left"), forms.StatusForm->x());
-      key->WriteInteger(QStringLiteral("Top"), forms.StatusForm->y());
+      key->WriteInteger(QStringLiteral("Left"), forms.StatusForm->geometry().x());
+      key->WriteInteger(QStringLiteral("Top"), forms.StatusForm->geometry().y());
     }
     StoreToolbars(store, main);
   } catch (const std::exception& e) {

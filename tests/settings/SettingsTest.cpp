@@ -103,8 +103,7 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   const QString folder = QString::fromStdString(pictures.Dir("Bilder/Urlaub"));
   Start();
   options->SaveSettings->setChecked(true);
-  main->resize(800, 500);
-  main->move(40, 30);
+  main->setGeometry(40, 30, 800, 500);
   for (int c = 0; c < 6; ++c)
     main->ListView->header()->resizeSection(c, 50 + 10 * c);
   options->ExportTitle->setText(QStringLiteral("Größenvergleich – Übersicht \"neu\""));
@@ -117,7 +116,7 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   options->SGroup->SetFill(QColor(0, 0, 255));
   forms->SearchForm->PageControl->setCurrentIndex(1);
   forms->SearchForm->SelectFolder(folder);
-  forms->StatusForm->move(123, 77);
+  forms->StatusForm->setGeometry(QRect(QPoint(123, 77), forms->StatusForm->size()));
   ASSERT_TRUE(End());
 
   // The file holds the values in the kinds and forms other runs expect.
@@ -137,8 +136,8 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   Start();
   EXPECT_TRUE(desktop.boxes.empty());
   EXPECT_TRUE(options->SaveSettings->isChecked());
-  EXPECT_EQ(main->size(), QSize(800, 500));
-  EXPECT_EQ(main->pos(), QPoint(40, 30));
+  // Places are those of the window's inside: the frame is the window manager's.
+  EXPECT_EQ(main->geometry(), QRect(40, 30, 800, 500));
   for (int c = 0; c < 6; ++c)
     EXPECT_EQ(Width(c), 50 + 10 * c) << c;
   EXPECT_EQ(options->ExportTitle->text(), "Größenvergleich – Übersicht \"neu\"");
@@ -150,14 +149,13 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   EXPECT_EQ(options->SGroup->Fill(), QColor(0, 0, 255));
   EXPECT_EQ(forms->SearchForm->PageControl->currentIndex(), 1);
   EXPECT_EQ(forms->SearchForm->SelectedFolder(), QDir::cleanPath(folder));
-  EXPECT_EQ(forms->StatusForm->pos(), QPoint(123, 77));
+  EXPECT_EQ(forms->StatusForm->geometry().topLeft(), QPoint(123, 77));
 }
 
 TEST_F(Settings, AMaximisedWindowKeepsItsNormalBounds) {
   Start();
   options->SaveSettings->setChecked(true);
-  main->resize(700, 450);
-  main->move(20, 10);
+  main->setGeometry(20, 10, 700, 450);
   main->showMaximized();
   QTest::qWait(50);
   ASSERT_TRUE(main->isMaximized());
@@ -176,7 +174,7 @@ TEST_F(Settings, AMaximisedWindowKeepsItsNormalBounds) {
   EXPECT_TRUE(main->isMaximized());
   main->showNormal();
   QTest::qWait(50);
-  EXPECT_EQ(main->size(), QSize(700, 450));
+  EXPECT_EQ(main->geometry(), QRect(20, 10, 700, 450));
 }
 
 TEST_F(Settings, ColumnWidthsText) {
