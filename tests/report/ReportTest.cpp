@@ -1,6 +1,6 @@
 // The HTML report: its lines for the options that change it, the file's bytes, the
 // export command's dialog and messages.
-#include "../support/AppFixture.h"
+#include "ReportFixture.h"
 #include "report/MyExport.h"
 #include "settings/HTMLHeader.h"
 #include "settings/f_Options.h"
@@ -19,54 +19,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class Report : public AppFixture {
-protected:
-  // A duplicate group of count files of size bytes under the given names.
-  PNode Group(std::initializer_list<const char*> names, int64_t size) {
-    ResultTree& t = main->Tree();
-    const PNode group = t.AppendChild();
-    t.SetNodeKind(group, nkGroup);
-    t.NodeData(group)->Size = size;
-    for (const char* name : names)
-      File(group, name, "/daten/", size, nkDuplicate);
-    return group;
-  }
-  PNode File(PNode parent, std::string_view name, std::string_view dir, int64_t size,
-             NodeKind kind) {
-    ResultTree& t = main->Tree();
-    const PNode n = t.AppendChild(parent);
-    t.SetNodeKind(n, kind);
-    Fi* fi = t.NodeData(n);
-    fi->Name = SharedBytes(name);
-    fi->ExtLen = static_cast<uint16_t>(ExtensionOf(name).size());
-    fi->Dir = SharedBytes(dir);
-    fi->Size = size;
-    fi->Created = 43551.5;            // 27.03.2019, 12:00:00
-    fi->Modified = 43551.0 + 0.75;    // 27.03.2019, 18:00:00
-    return n;
-  }
-  void DeniedGroup(std::initializer_list<const char*> names) {
-    ResultTree& t = main->Tree();
-    const PNode header = t.AppendChild();
-    t.SetNodeKind(header, nkDeniedGroup);
-    t.NodeData(header)->Name = SharedBytes("Zugriff verweigert.");
-    for (const char* name : names)
-      File(header, name, "/geheim/", -1, nkDenied);
-  }
-  QStringList Build() {
-    return BuildReport(main->Tree(), *scan, ReportOptionsOf(app.Forms()), now);
-  }
-  // The lines after the head.
-  QStringList Body() { return Build().mid(67); }
-  QString Path(const char* name) { return QString::fromStdString(tree.Root()) + name; }
-  static QByteArray Utf16(const QString& s) {
-    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
-  }
-
-  TOptionsForm* options() { return app.Forms().OptionsForm; }
-  QDateTime now{QDate(2019, 3, 27), QTime(14, 5, 9)};
-};
 
 TEST_F(Report, ASmallReportLineByLine) {
   Group({"a&b.txt", "kopie.txt"}, 1536);
@@ -190,7 +142,7 @@ TEST_F(Report, BadgeLine) {
 TEST_F(Report, AThousandFilesGroupRowGroupsTheDigits) {
   const PNode group = Group({}, 7);
   for (int i = 0; i < 1000; ++i)
-    File(group, "f" + std::to_string(i), "/d/", 7, nkDuplicate);
+    File(group, std::to_string(i) + ".f", "/d/", 7, nkDuplicate);
   EXPECT_EQ(Body().filter("FileGroup").first(),
             R"(<tr><td class="FileGroup" colspan="6">Dateien: 1.000</td></tr>)");
 }
