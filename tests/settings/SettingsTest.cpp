@@ -177,6 +177,21 @@ TEST_F(Settings, AMaximisedWindowKeepsItsNormalBounds) {
   EXPECT_EQ(main->geometry(), QRect(20, 10, 700, 450));
 }
 
+TEST_F(Settings, AMinimisedProgramStartsMinimised) {
+  Start();
+  options->SaveSettings->setChecked(true);
+  main->showMinimized();
+  QTest::qWait(50);
+  ASSERT_TRUE(main->isMinimized());
+  ASSERT_TRUE(End());
+  RegistryStore store(File());
+  ASSERT_EQ(store.Load(), RegistryStore::LoadResult::Loaded);
+  EXPECT_EQ(store.OpenKey(MainKey, false)->ReadInteger("WindowState"), 2);
+  Start();
+  QTest::qWait(50);
+  EXPECT_TRUE(main->isMinimized());
+}
+
 TEST_F(Settings, ColumnWidthsText) {
   struct Case {
     const char* text;
