@@ -296,4 +296,3 @@ void TMainForm::OpenFolderClick() {
   if (!dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     ShellOpen(dir);
 }
-

@@ -116,9 +116,10 @@ void WriteSummary(QStringList& Lines, const ReportOptions& options, const TScanO
       FormatCount(scan.FilesFound),
       QStringLiteral("Tavinor " TAVINOR_VERSION),
   };
-  Lines << QStringLiteral(R"(<p style="font-size:18px;"><br><b>Zusammenfassung</b></p>)")
-        << QStringLiteral(
-               R"(<table border="0" cellpadding="0" cellspacing="0" class="tb" style="width:450px;">)");
+  Lines
+      << QStringLiteral(R"(<p style="font-size:18px;"><br><b>Zusammenfassung</b></p>)")
+      << QStringLiteral(
+             R"(<table border="0" cellpadding="0" cellspacing="0" class="tb" style="width:450px;">)");
   for (size_t i = 0; i < options.Summary.size() && i < std::size(values); ++i) {
     if (options.Summary[i].second)
       WriteSummaryRow(Lines, options.Summary[i].first, values[i]);
@@ -127,8 +128,8 @@ void WriteSummary(QStringList& Lines, const ReportOptions& options, const TScanO
 }
 
 void WriteSummaryRow(QStringList& Lines, const QString& Label, const QString& Value) {
-  Lines << QStringLiteral("<tr>") << QStringLiteral("<td nowrap><b>") + Html(Label) +
-                                         QStringLiteral(":</b></td>")
+  Lines << QStringLiteral("<tr>")
+        << QStringLiteral("<td nowrap><b>") + Html(Label) + QStringLiteral(":</b></td>")
         << QStringLiteral("<td nowrap>") + Html(Value) + QStringLiteral("</td>")
         << QStringLiteral("</tr>");
 }

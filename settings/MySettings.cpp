@@ -222,7 +222,8 @@ bool StoreSettings(TForms& forms) {
       key->WriteString(QStringLiteral("GridPositions"), ColumnWidthsToText(forms));
       key->WriteBool(QStringLiteral("SaveSettings"), o.SaveSettings->isChecked());
       key->WriteString(QStringLiteral("LastDir"), forms.SearchForm->SelectedFolder());
-      key->WriteInteger(QStringLiteral("SearchPage"), forms.SearchForm->PageControl->currentIndex());
+      key->WriteInteger(QStringLiteral("SearchPage"),
+                        forms.SearchForm->PageControl->currentIndex());
     }
     if (RegistryKey* key = store.OpenKey(ExportKey, true)) {
       key->WriteString(QStringLiteral("Title"), o.ExportTitle->text());

@@ -7,7 +7,6 @@
 #include "settings/HTMLHeader.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QColorDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace {
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
@@ -36,10 +36,9 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& text, 
   return box;
 }
 
-const char* const SummaryItems[] = {"Belegter Speicherplatz", "Dauer",
-                                    "Duplikate",              "Durchsuchte Dateien",
-                                    "Erstellt am",            "Gefundene Dateien",
-                                    "Version"};
+const char* const SummaryItems[] = {
+    "Belegter Speicherplatz", "Dauer",  "Duplikate", "Durchsuchte Dateien", "Erstellt am",
+    "Gefundene Dateien",      "Version"};
 }  // namespace
 
 TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), forms_(forms) {
@@ -62,9 +61,9 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), 
   ColorGroupBox->setGeometry(16, 16, 355, 124);
   SProtected = new TColorSwatch(ColorGroupBox, QStringLiteral("SProtected"), QColor(170, 0, 0),
                                 {16, 24, 30, 20});
-  SProtectedLabel = makeLabel(ColorGroupBox, "SProtectedLabel",
-                              QStringLiteral("Dateien, bei denen der Zugriff verweigert wurde"),
-                              60, 28);
+  SProtectedLabel =
+      makeLabel(ColorGroupBox, "SProtectedLabel",
+                QStringLiteral("Dateien, bei denen der Zugriff verweigert wurde"), 60, 28);
   SDuplicate =
       new TColorSwatch(ColorGroupBox, QStringLiteral("SDuplicate"), Qt::black, {16, 56, 30, 20});
   SDuplicateLabel = makeLabel(ColorGroupBox, "SDuplicateLabel",
@@ -76,9 +75,9 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), 
   connect(SProtected, &TColorSwatch::Pressed, this, &TOptionsForm::SProtectedMouseDown);
   connect(SDuplicate, &TColorSwatch::Pressed, this, &TOptionsForm::SDuplicateMouseDown);
   connect(SGroup, &TColorSwatch::Pressed, this, &TOptionsForm::SGroupMouseDown);
-  SaveSettings = makeCheckBox(ViewSheet, "SaveSettings",
-                              QStringLiteral("Einstellungen dauerhaft speichern"),
-                              {16, 155, 353, 20}, false);
+  SaveSettings =
+      makeCheckBox(ViewSheet, "SaveSettings", QStringLiteral("Einstellungen dauerhaft speichern"),
+                   {16, 155, 353, 20}, false);
 
   ExportSheet = new QWidget;
   ExportSheet->setObjectName(QStringLiteral("ExportSheet"));
@@ -105,20 +104,20 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), 
   }
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-  PMarkAll = PopupMenu->addAction(QStringLiteral("Alle auswählen"), this,
-                                  &TOptionsForm::PMarkAllClick);
+  PMarkAll =
+      PopupMenu->addAction(QStringLiteral("Alle auswählen"), this, &TOptionsForm::PMarkAllClick);
   PMarkAll->setObjectName(QStringLiteral("PMarkAll"));
-  PMarkNon = PopupMenu->addAction(QStringLiteral("Alle abwählen"), this,
-                                  &TOptionsForm::PMarkNonClick);
+  PMarkNon =
+      PopupMenu->addAction(QStringLiteral("Alle abwählen"), this, &TOptionsForm::PMarkNonClick);
   PMarkNon->setObjectName(QStringLiteral("PMarkNon"));
   ExportSummary->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ExportSummary, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     PopupMenu->popup(ExportSummary->viewport()->mapToGlobal(at));
   });
-  ExportProtected = makeCheckBox(
-      ExportSheet, "ExportProtected",
-      QStringLiteral("Dateien auflisten, bei denen der Zugriff verweigert wurde"),
-      {16, 208, 353, 20}, true);
+  ExportProtected =
+      makeCheckBox(ExportSheet, "ExportProtected",
+                   QStringLiteral("Dateien auflisten, bei denen der Zugriff verweigert wurde"),
+                   {16, 208, 353, 20}, true);
   ExportW3C = makeCheckBox(ExportSheet, "ExportW3C", QStringLiteral("W3C-Logo anzeigen"),
                            {16, 232, 353, 20}, true);
   PageControl->setCurrentIndex(0);
@@ -160,8 +159,8 @@ void TOptionsForm::FormPaint() {
     need = std::max(need, box->x() + box->sizeHint().width());
   const int extra = std::max(0, need - 371);
   ColorGroupBox->resize(355 + extra, ColorGroupBox->height());
-  for (QWidget* w : std::initializer_list<QWidget*>{SaveSettings, ExportSummary, ExportProtected,
-                                                    ExportW3C})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{SaveSettings, ExportSummary, ExportProtected, ExportW3C})
     w->resize(353 + extra, w->height());
   ExportTitle->resize(313 + extra, ExportTitle->height());
   PageControl->resize(395 + extra, PageControl->height());

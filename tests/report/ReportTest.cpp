@@ -6,6 +6,7 @@
 #include "settings/f_Options.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QListWidget>
 #include <QTimer>
 #include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -57,13 +57,14 @@ TEST_F(Report, ASmallReportLineByLine) {
       R"(<tr><td class="EmptyGroup" colspan="6">&nbsp;</td></tr>)",
       R"(<tr><td class="FileGroup" colspan="6">Dateien: 2</td></tr>)",
   };
-  expected << row("a&amp;b.txt", "1,50 KB", ".txt", "/daten/")
-           << row("kopie.txt", "1,50 KB", ".txt", "/daten/")
-           << R"(<tr><td class="EmptyGroup" colspan="6">&nbsp;</td></tr>)"
-           << R"(<tr><td class="ProtectedGroup" colspan="6">Zugriff verweigert.</td></tr>)"
-           << row("privat.doc", "", ".doc", "/geheim/") << "</table>"
-           << R"(<p style="font-size:18px;"><br><b>Zusammenfassung</b></p>)"
-           << R"(<table border="0" cellpadding="0" cellspacing="0" class="tb" style="width:450px;">)";
+  expected
+      << row("a&amp;b.txt", "1,50 KB", ".txt", "/daten/")
+      << row("kopie.txt", "1,50 KB", ".txt", "/daten/")
+      << R"(<tr><td class="EmptyGroup" colspan="6">&nbsp;</td></tr>)"
+      << R"(<tr><td class="ProtectedGroup" colspan="6">Zugriff verweigert.</td></tr>)"
+      << row("privat.doc", "", ".doc", "/geheim/") << "</table>"
+      << R"(<p style="font-size:18px;"><br><b>Zusammenfassung</b></p>)"
+      << R"(<table border="0" cellpadding="0" cellspacing="0" class="tb" style="width:450px;">)";
   const std::pair<const char*, const char*> summary[] = {
       {"Belegter Speicherplatz", "3,00 KB"},
       {"Dauer", "01:02:05"},
@@ -75,7 +76,8 @@ TEST_F(Report, ASmallReportLineByLine) {
   for (const auto& [label, value] : summary)
     expected << "<tr>" << QStringLiteral("<td nowrap><b>%1:</b></td>").arg(QString::fromUtf8(label))
              << QStringLiteral("<td nowrap>%1</td>").arg(QString::fromUtf8(value)) << "</tr>";
-  expected << "</table>" << "</body></html>";
+  expected << "</table>"
+           << "</body></html>";
   EXPECT_EQ(lines.mid(67), expected);
 }
 
@@ -135,8 +137,9 @@ TEST_F(Report, BadgeLine) {
   Group({"x", "y"}, 1);
   const QStringList body = Body();
   ASSERT_GE(body.size(), 2);
-  EXPECT_EQ(body[body.size() - 2],
-            R"(<p><img src="https://www.w3.org/Icons/valid-html401" alt="Valid HTML 4.01 Transitional"></p>)");
+  EXPECT_EQ(
+      body[body.size() - 2],
+      R"(<p><img src="https://www.w3.org/Icons/valid-html401" alt="Valid HTML 4.01 Transitional"></p>)");
 }
 
 TEST_F(Report, AThousandFilesGroupRowGroupsTheDigits) {
@@ -150,7 +153,8 @@ TEST_F(Report, AThousandFilesGroupRowGroupsTheDigits) {
 TEST_F(Report, HostileNamesAreText) {
   File(Group({}, 5), "<img src=x onerror=alert(1)>.txt", "/a\"<b>/", 5, nkDuplicate);
   const QStringList body = Body();
-  EXPECT_TRUE(body.contains(R"(<td nowrap class="File">&lt;img src=x onerror=alert(1)&gt;.txt</td>)"));
+  EXPECT_TRUE(
+      body.contains(R"(<td nowrap class="File">&lt;img src=x onerror=alert(1)&gt;.txt</td>)"));
   EXPECT_TRUE(body.contains(R"(<td nowrap class="File">/a&quot;&lt;b&gt;/</td>)"));
 }
 
@@ -200,8 +204,8 @@ TEST(ReportFile, Utf16WithByteOrderMarkAndCrLfBetweenLines) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
   const QString text = QStringLiteral("<html>\r\nGröße €\r\n</body></html>");
-  EXPECT_EQ(bytes, QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()),
-                                                          text.size() * 2));
+  EXPECT_EQ(bytes, QByteArray("\xFF\xFE", 2) +
+                       QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
   EXPECT_TRUE(f.permissions() & QFileDevice::ReadOther);
 }
 
@@ -231,8 +235,8 @@ TEST(ReportFile, AFailedWriteLeavesTheOldReportWhole) {
 
 TEST(ReportName, HtmlOrHtmInAnyCaseAfterTheLastSlash) {
   const std::pair<const char*, bool> cases[] = {
-      {"/t/Bericht", false},      {"/t/Bericht.HTM", true}, {"/t/Bericht.Html", true},
-      {"/t/Bericht.txt", false},  {"/t/a.html/Bericht", false}, {"/t/.htm", true},
+      {"/t/Bericht", false},       {"/t/Bericht.HTM", true},     {"/t/Bericht.Html", true},
+      {"/t/Bericht.txt", false},   {"/t/a.html/Bericht", false}, {"/t/.htm", true},
       {"/t/Bericht.html.", false}, {"/t/Bericht.htmlx", false}};
   for (const auto& [name, has] : cases)
     EXPECT_EQ(HasReportExtension(QString::fromUtf8(name)), has) << name;
@@ -289,8 +293,8 @@ TEST_F(ExportCommand, ExtensionRuleAndTheNameProposedNext) {
   EXPECT_FALSE(Exists("Bericht.txt"));
   AnswerSaveDialog({});
   main->ExportClick();
-  EXPECT_EQ(proposed, (QStringList{"Report.html", "Bericht.html", "Bericht.HTM",
-                                   "Bericht.txt.html"}));
+  EXPECT_EQ(proposed,
+            (QStringList{"Report.html", "Bericht.html", "Bericht.HTM", "Bericht.txt.html"}));
   EXPECT_EQ(titles.first(), "Exportieren...");
   EXPECT_EQ(filters, QStringList(4, "HTML (*.html *.htm)"));
   // Each successful export asked whether to show the report; No opened nothing.

@@ -79,9 +79,9 @@ TEST_F(OptionsDialog, FreshStartShowsTheDesignedValues) {
   EXPECT_EQ(options->ExportTitle->maxLength(), 255);
   EXPECT_TRUE(options->ExportProtected->isChecked());
   EXPECT_TRUE(options->ExportW3C->isChecked());
-  const QStringList items = {"Belegter Speicherplatz", "Dauer",       "Duplikate",
-                             "Durchsuchte Dateien",    "Erstellt am", "Gefundene Dateien",
-                             "Version"};
+  const QStringList items = {
+      "Belegter Speicherplatz", "Dauer",  "Duplikate", "Durchsuchte Dateien", "Erstellt am",
+      "Gefundene Dateien",      "Version"};
   ASSERT_EQ(options->ExportSummary->count(), items.size());
   for (int i = 0; i < items.size(); ++i)
     EXPECT_EQ(options->ExportSummary->item(i)->text(), items[i]);

@@ -285,7 +285,8 @@ TEST_F(Settings, AFileCutOffInALineIsKeptAsideAndTheDefaultsStay) {
   WriteFile(cut);
   Start();
   ASSERT_EQ(desktop.boxes.size(), 1u);
-  EXPECT_TRUE(desktop.boxes[0].text.contains(File() + ".damaged")) << desktop.boxes[0].text.toStdString();
+  EXPECT_TRUE(desktop.boxes[0].text.contains(File() + ".damaged"))
+      << desktop.boxes[0].text.toStdString();
   EXPECT_FALSE(options->SaveSettings->isChecked());
   EXPECT_EQ(Width(0), 310);
   EXPECT_EQ(ReadFile(File() + ".damaged"), cut);
