@@ -1,5 +1,6 @@
 // The HTML report: its lines for the options that change it, the file's bytes, the
 // export command's dialog and messages.
+#include "../support/ModalAnswer.h"
 #include "ReportFixture.h"
 #include "report/MyExport.h"
 #include "settings/HTMLHeader.h"
@@ -248,14 +249,7 @@ protected:
   // Once the save dialog is open: records the name it proposes and its title, then types
   // name and saves (or cancels when name is empty).
   void AnswerSaveDialog(const QString& name) {
-    auto* timer = new QTimer(main);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [this, timer, name] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog)
-        return;
-      timer->stop();
-      timer->deleteLater();
+    WhenModalOpens<QFileDialog>(main, [this, name](QFileDialog* dialog) {
       proposed << QFileInfo(dialog->selectedFiles().value(0)).fileName();
       titles << dialog->windowTitle();
       filters << dialog->nameFilters();
@@ -268,7 +262,6 @@ protected:
       dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
       QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
     });
-    timer->start();
   }
   bool Exists(const char* name) { return QFile::exists(Path(name)); }
 

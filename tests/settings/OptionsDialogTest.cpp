@@ -1,6 +1,7 @@
 // The options dialog: designed defaults, the colour chooser on the swatches, the summary
 // list's context menu, and closing by button and Escape.
 #include "../support/AppFixture.h"
+#include "../support/ModalAnswer.h"
 #include "engine/NodeCompare.h"
 #include "settings/ColorSwatch.h"
 #include "settings/f_Options.h"
@@ -30,14 +31,7 @@ protected:
   // Answers the colour chooser once it is open: picks a colour (or cancels) and records
   // the colour the chooser opened with.
   void AnswerChooser(std::optional<QColor> pick) {
-    auto* timer = new QTimer(options);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [this, timer, pick] {
-      auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-      if (!dialog)
-        return;
-      timer->stop();
-      timer->deleteLater();
+    WhenModalOpens<QColorDialog>(options, [this, pick](QColorDialog* dialog) {
       openedWith.push_back(dialog->currentColor());
       if (pick) {
         dialog->setCurrentColor(*pick);
@@ -46,7 +40,6 @@ protected:
         dialog->reject();
       }
     });
-    timer->start();
   }
   void Press(TColorSwatch* swatch, Qt::MouseButton button, std::optional<QColor> pick) {
     AnswerChooser(pick);

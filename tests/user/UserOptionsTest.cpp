@@ -4,6 +4,8 @@
 #include "app/f_Main.h"
 #include "settings/f_Options.h"
 
+#include "../support/Screenshot.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,17 +18,6 @@
 #include <QTest>
 
 namespace {
-
-void Shot(QWidget* window, const char* name) {
-  const QString folder = qEnvironmentVariable("TAVINOR_SCREENSHOTS");
-  if (folder.isEmpty())
-    return;
-  QTest::qWait(300);  // let the window manager and the painting settle
-  const QRect frame = window->frameGeometry();
-  window->screen()
-      ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-      .save(QDir(folder).filePath(QString::fromLatin1(name)));
-}
 
 // Every control lies inside its page: nothing is cut off at the right or bottom edge.
 void ExpectInside(QWidget* page) {

@@ -10,6 +10,8 @@
 #include "results/f_Sum.h"
 #include "search/f_SearchDialog.h"
 
+#include "../support/Screenshot.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
@@ -22,17 +24,6 @@
 #include <QTimer>
 
 namespace {
-
-void Shot(QWidget* window, const char* name) {
-  const QString folder = qEnvironmentVariable("TAVINOR_SCREENSHOTS");
-  if (folder.isEmpty())
-    return;
-  QTest::qWait(300);  // let the window manager and the painting settle
-  const QRect frame = window->frameGeometry();
-  window->screen()
-      ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-      .save(QDir(folder).filePath(QString::fromLatin1(name)));
-}
 
 TEST(UserSearch, FolderSearchShowsTheDuplicateGroups) {
   TempTree tree;
