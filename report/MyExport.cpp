@@ -15,9 +15,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QSaveFile>
+#include <QSysInfo>
 
 namespace {
+constexpr qsizetype BufferSize = qsizetype(1) << 20;
+
 const QString Separator =
     QStringLiteral(R"(<tr><td class="EmptyGroup" colspan="6">&nbsp;</td></tr>)");
 
@@ -49,9 +51,47 @@ ReportOptions ReportOptionsOf(const TForms& forms) {
   return r;
 }
 
-QStringList BuildReport(const ResultTree& tree, const TScanObject& scan,
-                        const ReportOptions& options, const QDateTime& now) {
-  QStringList lines = options.Head;
+ReportFile::ReportFile(const QString& FileName) : file_(FileName) {
+  // Written in large pieces of our own: no second buffer in between.
+  failed_ = !file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  buffer_.reserve(BufferSize + 4096);
+  buffer_.append("\xFF\xFE", 2);
+}
+
+void ReportFile::Add(const QString& line) {
+  if (!first_)
+    buffer_.append("\r\0\n\0", 4);
+  first_ = false;
+  if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+    buffer_.append(reinterpret_cast<const char*>(line.utf16()), line.size() * 2);
+  } else {
+    for (const QChar c : line)
+      buffer_.append(static_cast<char>(c.unicode() & 0xFF))
+          .append(static_cast<char>(c.unicode() >> 8));
+  }
+  if (buffer_.size() >= BufferSize)
+    writeBuffer();
+}
+
+void ReportFile::writeBuffer() {
+  if (!failed_ && file_.write(buffer_) != buffer_.size())
+    failed_ = true;
+  buffer_.resize(0);  // keeps the room for the next piece
+}
+
+bool ReportFile::Commit() {
+  writeBuffer();
+  if (failed_) {
+    file_.cancelWriting();
+    return false;
+  }
+  return file_.commit();
+}
+
+void BuildReport(ReportLines& lines, const ResultTree& tree, const TScanObject& scan,
+                 const ReportOptions& options, const QDateTime& now) {
+  for (const QString& line : options.Head)
+    lines << line;
   if (!options.Title.isEmpty())
     lines << QStringLiteral(R"(<h2 style="font-size:24px;">)") + Html(options.Title) +
                  QStringLiteral("</h2>");
@@ -91,17 +131,16 @@ QStringList BuildReport(const ResultTree& tree, const TScanObject& scan,
     lines << QStringLiteral(R"(<p><img src=")") + Html(QStringLiteral(TAVINOR_W3C_BADGE)) +
                  QStringLiteral(R"(" alt="Valid HTML 4.01 Transitional"></p>)");
   lines << QStringLiteral("</body></html>");
-  return lines;
 }
 
-void WriteFileRow(QStringList& Lines, const Fi& Record) {
+void WriteFileRow(ReportLines& Lines, const Fi& Record) {
   Lines << QStringLiteral("<tr>") << Cell(Html(DisplayText(Record.Name.view())))
         << Cell(FormatSize(Record.Size)) << Cell(Html(DisplayText(Record.Ext())))
         << Cell(FormatStamp(Record.Created)) << Cell(FormatStamp(Record.Modified))
         << Cell(Html(DisplayText(Record.Dir.view()))) << QStringLiteral("</tr>");
 }
 
-void WriteSummary(QStringList& Lines, const ReportOptions& options, const TScanObject& scan,
+void WriteSummary(ReportLines& Lines, const ReportOptions& options, const TScanObject& scan,
                   const QDateTime& now) {
   const bool any = std::any_of(options.Summary.begin(), options.Summary.end(),
                                [](const auto& item) { return item.second; });
@@ -127,7 +166,7 @@ void WriteSummary(QStringList& Lines, const ReportOptions& options, const TScanO
   Lines << QStringLiteral("</table>");
 }
 
-void WriteSummaryRow(QStringList& Lines, const QString& Label, const QString& Value) {
+void WriteSummaryRow(ReportLines& Lines, const QString& Label, const QString& Value) {
   Lines << QStringLiteral("<tr>")
         << QStringLiteral("<td nowrap><b>") + Html(Label) + QStringLiteral(":</b></td>")
         << QStringLiteral("<td nowrap>") + Html(Value) + QStringLiteral("</td>")
@@ -146,23 +185,11 @@ QString ReportDateText(const QDateTime& when) {
          QString::asprintf("%02d", t.second());
 }
 
-bool WriteReportFile(const QString& FileName, const QStringList& Lines) {
-  const QString text = Lines.join(QStringLiteral("\r\n"));
-  QByteArray bytes;
-  bytes.reserve(2 + text.size() * 2);
-  bytes.append('\xFF').append('\xFE');
-  for (const QChar c : text) {
-    const char16_t unit = c.unicode();
-    bytes.append(static_cast<char>(unit & 0xFF)).append(static_cast<char>(unit >> 8));
-  }
-  QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+bool WriteReport(const QString& FileName, const ResultTree& tree, const TScanObject& scan,
+                 const ReportOptions& options, const QDateTime& now) {
+  ReportFile file(FileName);
+  BuildReport(file, tree, scan, options, now);
+  return file.Commit();
 }
 
 bool HasReportExtension(const QString& FileName) {
@@ -176,9 +203,8 @@ bool HasReportExtension(const QString& FileName) {
 
 void ExportReport(TForms& forms, const QString& FileName) {
   TMainForm& main = *forms.MainForm;
-  const QStringList lines = BuildReport(main.Tree(), main.ScanObject(), ReportOptionsOf(forms),
-                                        QDateTime::currentDateTime());
-  if (!WriteReportFile(FileName, lines)) {
+  if (!WriteReport(FileName, main.Tree(), main.ScanObject(), ReportOptionsOf(forms),
+                   QDateTime::currentDateTime())) {
     MsgBox(QStringLiteral("\"%1\" konnte nicht exportiert werden.")
                .arg(FileName.mid(FileName.lastIndexOf(u'/') + 1)),
            QStringLiteral("Exportieren"), MB_OK | MB_ICONERROR);

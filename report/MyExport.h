@@ -5,13 +5,53 @@
 #include "app/Forms.h"
 #include "engine/MyStructs.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QSaveFile>
 #include <QStringList>
 #include <utility>
 #include <vector>
 
 class ResultTree;
 class TScanObject;
+
+// Where a report's lines go, one by one: a report of millions of files is never held in
+// memory as a whole.
+class ReportLines {
+public:
+  virtual ~ReportLines() = default;
+  virtual void Add(const QString& line) = 0;
+  ReportLines& operator<<(const QString& line) {
+    Add(line);
+    return *this;
+  }
+};
+
+// The lines kept as a list.
+class ReportLineList final : public ReportLines {
+public:
+  void Add(const QString& line) override { Lines << line; }
+  QStringList Lines;
+};
+
+// The report file: UTF-16LE after a byte-order mark, CR LF between lines and none after the
+// last. The lines go to a temporary file beside FileName, which replaces it only on Commit:
+// an old report stays whole when writing fails.
+class ReportFile final : public ReportLines {
+public:
+  explicit ReportFile(const QString& FileName);
+  void Add(const QString& line) override;
+  // False when the file could not be created or written.
+  bool Commit();
+
+private:
+  void writeBuffer();
+
+  QSaveFile file_;
+  QByteArray buffer_;
+  bool first_ = true;
+  bool failed_ = false;
+};
 
 // What a report takes from the options dialog and the result list, read at the moment
 // of the export.
@@ -28,22 +68,21 @@ struct ReportOptions {
 ReportOptions ReportOptionsOf(const TForms& forms);
 
 // The whole document, from the tree in its current order.
-QStringList BuildReport(const ResultTree& tree, const TScanObject& scan,
-                        const ReportOptions& options, const QDateTime& now);
+void BuildReport(ReportLines& Lines, const ResultTree& tree, const TScanObject& scan,
+                 const ReportOptions& options, const QDateTime& now);
 // The eight lines of one file's row.
-void WriteFileRow(QStringList& Lines, const Fi& Record);
+void WriteFileRow(ReportLines& Lines, const Fi& Record);
 // The summary paragraph and table; nothing when no item is ticked.
-void WriteSummary(QStringList& Lines, const ReportOptions& options, const TScanObject& scan,
+void WriteSummary(ReportLines& Lines, const ReportOptions& options, const TScanObject& scan,
                   const QDateTime& now);
 // The four lines of one summary row; label and value are plain text.
-void WriteSummaryRow(QStringList& Lines, const QString& Label, const QString& Value);
+void WriteSummaryRow(ReportLines& Lines, const QString& Label, const QString& Value);
 // "Mittwoch, 27. März 2019 um 14:05:09": day and month names of the default locale.
 QString ReportDateText(const QDateTime& when);
 
-// Writes the lines joined by CR LF, in UTF-16LE after a byte-order mark, to a temporary
-// file beside FileName that then replaces it: an old report stays whole when writing
-// fails. False on failure.
-bool WriteReportFile(const QString& FileName, const QStringList& Lines);
+// Builds the document into the file; false when it could not be written.
+bool WriteReport(const QString& FileName, const ResultTree& tree, const TScanObject& scan,
+                 const ReportOptions& options, const QDateTime& now);
 
 // True when the name ends in ".html" or ".htm", in any case, after its last '/'.
 bool HasReportExtension(const QString& FileName);

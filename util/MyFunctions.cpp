@@ -36,17 +36,27 @@ QString FixedDecimals(Int128 scaled, int decimals, const QString& point) {
 }  // namespace
 
 QString TimeSeparator() {
-  const QString format = QLocale().timeFormat(QLocale::ShortFormat);
+  // Asked for every time stamp shown; the locale's formats are costly to look up.
+  thread_local QLocale cachedFor = QLocale::c();
+  thread_local QString separator;
+  const QLocale locale;
+  if (!separator.isEmpty() && locale == cachedFor)
+    return separator;
+  const QString format = locale.timeFormat(QLocale::ShortFormat);
   qsizetype i = 0;
   while (i < format.size() && format[i] != u'h' && format[i] != u'H')
     ++i;
   while (i < format.size() && (format[i] == u'h' || format[i] == u'H'))
     ++i;
+  separator = QStringLiteral(":");
   for (; i < format.size(); ++i) {
-    if (!format[i].isLetter())
-      return QString(format[i]);
+    if (!format[i].isLetter()) {
+      separator = QString(format[i]);
+      break;
+    }
   }
-  return QStringLiteral(":");
+  cachedFor = locale;
+  return separator;
 }
 
 QString FormatSize(int64_t size) {
@@ -114,10 +124,32 @@ QString FormatStamp(TDateTime stamp) {
   const QDate date = EpochDate().addDays(days);
   const int secOfDay = static_cast<int>(msOfDay / 1000);
   const QString sep = TimeSeparator();
-  return QString::asprintf("%02d.%02d.%04d, ", date.day(), date.month(), date.year()) +
-         QString::asprintf("%02d", secOfDay / 3600) + sep +
-         QString::asprintf("%02d", secOfDay % 3600 / 60) + sep +
-         QString::asprintf("%02d", secOfDay % 60);
+  if (date.year() < 0 || date.year() > 9999)
+    return QString::asprintf("%02d.%02d.%04d, ", date.day(), date.month(), date.year()) +
+           QString::asprintf("%02d", secOfDay / 3600) + sep +
+           QString::asprintf("%02d", secOfDay % 3600 / 60) + sep +
+           QString::asprintf("%02d", secOfDay % 60);
+  // Digit by digit: a report writes millions of stamps.
+  QString text;
+  text.reserve(20 + 2 * sep.size());
+  const auto digits = [&text](int value, int count) {
+    char16_t buffer[4];
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+      buffer[i] = char16_t(u'0' + value % 10);
+    text.append(reinterpret_cast<const QChar*>(buffer), count);
+  };
+  digits(date.day(), 2);
+  text += u'.';
+  digits(date.month(), 2);
+  text += u'.';
+  digits(date.year(), 4);
+  text += QLatin1String(", ");
+  digits(secOfDay / 3600, 2);
+  text += sep;
+  digits(secOfDay % 3600 / 60, 2);
+  text += sep;
+  digits(secOfDay % 60, 2);
+  return text;
 }
 
 TDateTime FileTimeToLocalDateTime(FileTime time) {

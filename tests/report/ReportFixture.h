@@ -46,7 +46,9 @@ protected:
       File(header, name, "/geheim/", -1, nkDenied);
   }
   QStringList Build() {
-    return BuildReport(main->Tree(), *scan, ReportOptionsOf(app.Forms()), now);
+    ReportLineList lines;
+    BuildReport(lines, main->Tree(), *scan, ReportOptionsOf(app.Forms()), now);
+    return lines.Lines;
   }
   // The lines after the head.
   QStringList Body() { return Build().mid(67); }

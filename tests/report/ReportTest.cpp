@@ -197,6 +197,14 @@ TEST(ReportDate, GermanNamesAndTwoDigits) {
   QLocale::setDefault(QLocale::system());
 }
 
+// Writes the lines as a report file; false when that failed.
+bool WriteReportFile(const QString& file, const QStringList& lines) {
+  ReportFile report(file);
+  for (const QString& line : lines)
+    report << line;
+  return report.Commit();
+}
+
 TEST(ReportFile, Utf16WithByteOrderMarkAndCrLfBetweenLines) {
   QTemporaryDir dir;
   const QString file = dir.filePath("r.html");
@@ -225,7 +233,7 @@ TEST(ReportFile, AFailedWriteLeavesTheOldReportWhole) {
   rlimit small = saved;
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
-  const bool written = WriteReportFile(file, QStringList(1000, QString(100, 'x')));
+  const bool written = WriteReportFile(file, QStringList(30000, QString(100, 'x')));
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
   EXPECT_FALSE(written);
