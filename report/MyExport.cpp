@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -203,8 +204,12 @@ bool HasReportExtension(const QString& FileName) {
 
 void ExportReport(TForms& forms, const QString& FileName) {
   TMainForm& main = *forms.MainForm;
-  if (!WriteReport(FileName, main.Tree(), main.ScanObject(), ReportOptionsOf(forms),
-                   QDateTime::currentDateTime())) {
+  // A report of a million files takes seconds; the pointer shows that work goes on.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool written = WriteReport(FileName, main.Tree(), main.ScanObject(), ReportOptionsOf(forms),
+                                   QDateTime::currentDateTime());
+  QGuiApplication::restoreOverrideCursor();
+  if (!written) {
     MsgBox(QStringLiteral("\"%1\" konnte nicht exportiert werden.")
                .arg(FileName.mid(FileName.lastIndexOf(u'/') + 1)),
            QStringLiteral("Exportieren"), MB_OK | MB_ICONERROR);
