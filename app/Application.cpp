@@ -8,8 +8,15 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 TApplication::TApplication() {
+  qtTexts_ = std::make_unique<QTranslator>();
+  if (qtTexts_->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(qtTexts_.get());
   main_ = std::make_unique<TMainForm>(forms_);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/tavinor.png")));
   forms_.MainForm = main_.get();
@@ -29,6 +36,7 @@ TApplication::~TApplication() {
   options_.reset();
   status_.reset();
   main_.reset();
+  QCoreApplication::removeTranslator(qtTexts_.get());
 }
 
 int TApplication::Run() {

@@ -16,6 +16,8 @@ public:
   TForms& Forms() { return forms_; }
 
 private:
+  // Qt's own dialogs and menus (file and colour choosers, edit menus) in German too.
+  std::unique_ptr<class QTranslator> qtTexts_;
   TForms forms_;
   std::unique_ptr<class TMainForm> main_;
   std::unique_ptr<class TStatusForm> status_;

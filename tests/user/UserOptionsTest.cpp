@@ -2,13 +2,16 @@
 // sees them. With TAVINOR_SCREENSHOTS=folder the pages are saved as pictures.
 #include "app/Application.h"
 #include "app/f_Main.h"
+#include "settings/ColorSwatch.h"
 #include "settings/f_Options.h"
 
+#include "../support/ModalAnswer.h"
 #include "../support/Screenshot.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +43,13 @@ TEST(UserOptions, BothPagesShowTheirControls) {
   EXPECT_EQ(options->PageControl->currentIndex(), 0);
   ExpectInside(options->ViewSheet);
   Shot(options, "options-view.png");
+  // The chooser opens on a press on a swatch; looked at, then cancelled.
+  WhenModalOpens<QColorDialog>(options, [](QColorDialog* chooser) {
+    Shot(chooser, "options-color.png");
+    chooser->reject();
+  });
+  QTest::mousePress(options->SGroup, Qt::LeftButton);
+  EXPECT_EQ(options->SGroup->Fill(), QColor(128, 128, 128));
 
   QTabBar* tabs = options->PageControl->tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -48,6 +58,9 @@ TEST(UserOptions, BothPagesShowTheirControls) {
   ExpectInside(options->ExportSheet);
   Shot(options, "options-export.png");
 
+  QApplication::setActiveWindow(options);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(options));
+  options->ExportTitle->setFocus();
   QTest::keyClick(options->ExportTitle, Qt::Key_Escape);
   EXPECT_FALSE(options->isVisible());
 }
