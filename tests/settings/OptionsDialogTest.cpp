@@ -2,6 +2,7 @@
 // list's context menu, and closing by button and Escape.
 #include "../support/AppFixture.h"
 #include "../support/ModalAnswer.h"
+#include "../support/PressKey.h"
 #include "engine/NodeCompare.h"
 #include "settings/ColorSwatch.h"
 #include "settings/f_Options.h"
@@ -150,10 +151,7 @@ TEST_F(OptionsDialog, CloseAndEscapeHideAndKeepTheValues) {
   EXPECT_EQ(options->ExportTitle->text(), "Neu");
   EXPECT_TRUE(options->SaveSettings->isChecked());
   options->PageControl->setCurrentIndex(1);
-  QApplication::setActiveWindow(options);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(options));
-  options->ExportTitle->setFocus();
-  QTest::keyClick(options->ExportTitle, Qt::Key_Escape);
+  ASSERT_TRUE(PressKeyIn(options->ExportTitle, Qt::Key_Escape));
   EXPECT_FALSE(options->isVisible());
 }
 

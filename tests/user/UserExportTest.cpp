@@ -5,6 +5,7 @@
 #include "../support/ModalAnswer.h"
 #include "../support/Screenshot.h"
 #include "../support/TempTree.h"
+#include "UserRun.h"
 #include "app/Application.h"
 #include "app/f_Main.h"
 #include "engine/f_Status.h"
@@ -30,10 +31,7 @@ TEST(UserExport, ToolbarButtonSavesTheReport) {
   TMainForm* main = app.Forms().MainForm;
   main->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-  main->ScanObject().Roots = {QString::fromStdString(tree.Root())};
-  main->ScanObject().Execute();
-  app.Forms().StatusForm->hide();
-  main->OnIdle();
+  SearchFolder(app, tree);
 
   QString proposed;
   const QString typed = QString::fromStdString(tree.Root()) + "Ergebnis";

@@ -6,6 +6,7 @@
 #include "settings/f_Options.h"
 
 #include "../support/ModalAnswer.h"
+#include "../support/PressKey.h"
 #include "../support/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +59,7 @@ TEST(UserOptions, BothPagesShowTheirControls) {
   ExpectInside(options->ExportSheet);
   Shot(options, "options-export.png");
 
-  QApplication::setActiveWindow(options);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(options));
-  options->ExportTitle->setFocus();
-  QTest::keyClick(options->ExportTitle, Qt::Key_Escape);
+  ASSERT_TRUE(PressKeyIn(options->ExportTitle, Qt::Key_Escape));
   EXPECT_FALSE(options->isVisible());
 }
 

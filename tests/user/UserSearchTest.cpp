@@ -2,6 +2,7 @@
 // with its shortcut, pick a folder on the folder page, press OK, and read the groups in
 // the result list. With TAVINOR_SCREENSHOTS=folder the windows are saved as pictures.
 #include "../support/TempTree.h"
+#include "UserRun.h"
 #include "app/Application.h"
 #include "app/f_Main.h"
 #include "app/f_Version.h"
@@ -91,10 +92,7 @@ TEST(UserSearch, DeleteQuestionAndSummary) {
   TMainForm* main = app.Forms().MainForm;
   main->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-  main->ScanObject().Roots = {QString::fromStdString(tree.Root())};
-  main->ScanObject().Execute();
-  app.Forms().StatusForm->hide();
-  main->OnIdle();  // as the idle handler does once the event loop waits
+  SearchFolder(app, tree);
   main->Item("PSelectAllButNotFirst")->trigger();
 
   QString question;
