@@ -62,6 +62,7 @@ PNode ResultTree::allocate() {
   x.flags = Used;
   rec(n) = Fi();
   ++count_;
+  ++created_;
   return n;
 }
 
@@ -323,11 +324,11 @@ void ResultTree::SortByColumn(int column, SortDirection direction) {
 }
 
 void ResultTree::BeginUpdate() {
-  if (updateCount_++ == 0) {
-    if (observer_)
-      observer_->TreeAboutToReset();
+  // The observer still sees the tree as it is while it is told.
+  if (updateCount_ == 0 && observer_)
+    observer_->TreeAboutToReset();
+  if (updateCount_++ == 0)
     rowTables_.clear();
-  }
 }
 
 void ResultTree::EndUpdate() {

@@ -99,6 +99,9 @@ public:
   void RemoveNode(PNode n);
   void ClearTree();
   uint32_t TotalCount() const { return count_; }
+  // How many nodes were ever created. While it stays the same, an id that is valid names
+  // the node it named before: ids of removed nodes are reused only by new nodes.
+  uint64_t NodesCreated() const { return created_; }
 
   // Sorts every sibling list, stable in both directions, with CompareNodes.
   void SortByColumn(int column, SortDirection direction);
@@ -194,6 +197,7 @@ private:
   PNode allocated_ = 0;  // ids below this have been handed out at least once
   PNode freeList_ = NoNode;
   uint32_t count_ = 0;
+  uint64_t created_ = 0;
   int updateCount_ = 0;
   std::unordered_map<PNode, std::vector<PNode>> rowTables_;
   TreeObserver* observer_ = nullptr;

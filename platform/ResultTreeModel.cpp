@@ -127,12 +127,12 @@ QVariant ResultTreeModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 void ResultTreeModel::TreeAboutToReset() {
+  emit ResetComing();
   beginResetModel();
 }
 
 void ResultTreeModel::TreeReset() {
   endResetModel();
-  emit ExpansionNeedsSync();
 }
 
 void ResultTreeModel::NodeAboutToBeInserted(PNode parent, int row) {

@@ -49,6 +49,9 @@ public:
 signals:
   // The tree's expansion flags may differ from the view's now.
   void ExpansionNeedsSync();
+  // A reset is coming; unlike at modelAboutToBeReset, the views have not let go of
+  // their rows yet.
+  void ResetComing();
 
 private:
   void TreeAboutToReset() override;

@@ -51,6 +51,19 @@ QSize TreeHeader::sectionSizeFromContents(int logicalIndex) const {
   return {size.width() + PictureSize + Gap, std::max(size.height(), 21)};
 }
 
+void TreeHeader::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Every click sorts, the second of a quick pair too; a double click on a section's
+  // edge still fits the column to its contents.
+  const QPoint at = event->position().toPoint();
+  const int column = logicalIndexAt(at);
+  const bool onEdge = column >= 0 && (logicalIndexAt(at - QPoint(4, 0)) != column ||
+                                      logicalIndexAt(at + QPoint(4, 0)) != column);
+  if (onEdge)
+    QHeaderView::mouseDoubleClickEvent(event);
+  else
+    mousePressEvent(event);
+}
+
 void TreeHeader::mouseReleaseEvent(QMouseEvent* event) {
   const bool outside = logicalIndexAt(event->position().toPoint()) < 0;
   QHeaderView::mouseReleaseEvent(event);

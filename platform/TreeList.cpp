@@ -5,6 +5,7 @@
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -16,6 +17,13 @@ public:
     return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
   }
 
+protected:
+  // The list draws no focus rectangle; the selection shows where the user is.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->state &= ~QStyle::State_HasFocus;
+  }
+
 private:
   int height_;
 };
@@ -25,13 +33,22 @@ TreeList::TreeList(ResultTree& tree, const QStringList& titles, QWidget* parent)
     : QTreeView(parent), tree_(tree), model_(tree, titles) {
   auto* header = new TreeHeader(this);
   setHeader(header);
+  // setHeader leaves the sections unclickable and the first one fixed in place.
+  header->setSectionsClickable(true);
+  header->setFirstSectionMovable(true);
   setModel(&model_);
   connect(header, &TreeHeader::Clicked, this, &TreeList::HeaderClicked);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  setAllColumnsShowFocus(true);
+  // Showing the focus on all columns would draw a focus band over the current row.
+  setAllColumnsShowFocus(false);
   connect(&model_, &ResultTreeModel::ExpansionNeedsSync, this, &TreeList::syncExpansion);
+  connect(&model_, &ResultTreeModel::ResetComing, this, &TreeList::rememberView);
+  connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+    syncExpansion();
+    restoreView();
+  });
   connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) {
     if (!syncing_)
       tree_.SetExpanded(model_.NodeOf(i), true);
@@ -88,6 +105,33 @@ void TreeList::keyPressEvent(QKeyEvent* event) {
     emit KeyTyped(13);
   else if (!event->text().isEmpty())
     emit KeyTyped(event->text().front().unicode());
+}
+
+void TreeList::rememberView() {
+  const QModelIndex current = currentIndex();
+  kept_ = {model_.NodeOf(current), std::max(current.column(), 0),  visualRect(current).top(),
+           FirstSelected(),        horizontalScrollBar()->value(), verticalScrollBar()->value(),
+           tree_.NodesCreated()};
+}
+
+void TreeList::restoreView() {
+  // Once nodes were created, a remembered id may name another row.
+  if (tree_.IsUpdating() || tree_.NodesCreated() != kept_.nodesCreated)
+    return;
+  executeDelayedItemsLayout();  // the scroll range must be known before the position
+  if (tree_.IsValid(kept_.selected))
+    selectionModel()->select(model_.IndexOf(kept_.selected),
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  horizontalScrollBar()->setValue(kept_.scrollX);
+  verticalScrollBar()->setValue(kept_.scrollY);
+  if (!tree_.IsValid(kept_.current))
+    return;
+  const QModelIndex current = model_.IndexOf(kept_.current, kept_.currentColumn);
+  selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+  // The current row stays where the user saw it, though rows above it may have gone.
+  const int shift = visualRect(current).top() - kept_.currentTop;
+  const int step = verticalScrollMode() == ScrollPerItem ? std::max(rowHeight(current), 1) : 1;
+  verticalScrollBar()->setValue(verticalScrollBar()->value() + shift / step);
 }
 
 void TreeList::syncExpansion() {

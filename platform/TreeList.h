@@ -38,8 +38,22 @@ protected:
 
 private:
   void syncExpansion();
+  // The reset that ends an update bracket would lose the focus, selection and scroll
+  // position; they come back for the rows that are still there.
+  void rememberView();
+  void restoreView();
+
+  struct ViewState {
+    PNode current = NoNode;
+    int currentColumn = 0;
+    int currentTop = 0;  // where the current row was in the viewport
+    PNode selected = NoNode;
+    int scrollX = 0, scrollY = 0;
+    uint64_t nodesCreated = 0;
+  };
 
   ResultTree& tree_;
   ResultTreeModel model_;
   bool syncing_ = false;
+  ViewState kept_;
 };
