@@ -13,6 +13,9 @@
 #include <QTranslator>
 
 TApplication::TApplication() {
+  // The program ends through the main window's close sequence only. The main window is
+  // hidden during a search, so closing the progress window would otherwise end it all.
+  QApplication::setQuitOnLastWindowClosed(false);
   qtTexts_ = std::make_unique<QTranslator>();
   if (qtTexts_->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
