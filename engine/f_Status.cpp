@@ -3,6 +3,7 @@
 
 #include "app/f_Main.h"
 #include "engine/MyScanObject.h"
+#include "platform/WindowHints.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -152,6 +153,8 @@ void TStatusForm::SetRunning(bool running) {
 void TStatusForm::ShowProgressWindow() {
   FileTwoLabelContent->setText(QStringLiteral("..."));
   ProgressBar->setValue(0);
+  // show() leaves a minimised window where it is.
+  setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
   activateWindow();
@@ -163,6 +166,7 @@ void TStatusForm::HideMainWindow(bool hide) {
     main->hide();
     main->setEnabled(false);
   } else {
+    ForgetStartMinimised(main);
     main->showNormal();
     main->setEnabled(true);
   }
