@@ -104,6 +104,9 @@ void TMainForm::createCommands() {
       auto* action = new QAction(separator ? QString() : QString::fromUtf8(c.caption), this);
       action->setObjectName(QString::fromLatin1(c.name));
       action->setSeparator(separator);
+      // A tool button drops a trailing "..." from a caption it derives from the text.
+      if (qobject_cast<QToolBar*>(target))
+        action->setIconText(action->text());
       if (!c.shortcut.isEmpty()) {
         action->setShortcut(c.shortcut);
         const bool sharedWithMenuBar = popup && c.shortcut != QKeySequence(Qt::Key_F2) &&

@@ -99,7 +99,11 @@ private:
 
   // Folders walked in this search, so that overlapping roots walk each folder once.
   std::unordered_set<DirId, DirIdHash> walked_;
+  // The pair being compared, and the names of the last pair compared: the nodes go once
+  // their size group is done, and the last refresh must still name them.
   PNode pairOne_ = NoNode, pairTwo_ = NoNode;
+  SharedBytes lastOne_, lastTwo_;
+  void keepLastPair();
   // Open files and read buffers of the comparison, kept for all size groups of a search.
   std::unique_ptr<class OpenFiles> openFiles_;
   std::unique_ptr<class ContentComparer> comparer_;

@@ -83,9 +83,13 @@ void TScanObject::CompareGroup(const PNodeArray& Items) {
     pairTwo_ = Items[b];
   };
   hooks.settled = [this](size_t count) { ComparedCount += int64_t(count); };
+  // The first pair is the group's first two members, also when nothing needs reading.
+  pairOne_ = Items[0];
+  pairTwo_ = Items[1];
   const uint64_t before = comparer_->BytesRead();
   const std::vector<int> outcome = comparer_->Compare(members, size, hooks);
   BytesRead += comparer_->BytesRead() - before;
+  keepLastPair();
   pairOne_ = pairTwo_ = NoNode;
 
   int groups = 0;

@@ -19,9 +19,10 @@ void TScanObject::Tick() {
           const int p = CandidateCount > 0 ? int(ComparedCount * 100 / CandidateCount) : 0;
           if (p != Display->ProgressPosition())
             SetProgress(p);
-          if (pairOne_ != NoNode) {
-            FileOne = DisplayText(Tree->NodeData(pairOne_)->Name.view());
-            FileTwo = DisplayText(Tree->NodeData(pairTwo_)->Name.view());
+          keepLastPair();
+          if (!lastOne_.empty()) {
+            FileOne = DisplayText(lastOne_.view());
+            FileTwo = DisplayText(lastTwo_.view());
           }
           Display->ShowPair(FileOne, FileTwo);
         }
@@ -43,6 +44,7 @@ void TScanObject::BeginSearch() {
   BytesRead = 0;
   FileOne = FileTwo = QStringLiteral("...");
   pairOne_ = pairTwo_ = NoNode;
+  lastOne_ = lastTwo_ = SharedBytes();
   Tree->ClearTree();
   SetProgress(0);
   if (Display) {
@@ -66,6 +68,13 @@ void TScanObject::EndSearch() {
   HideMainWindow(false);
   if (Display)
     Display->RestoreApplication();
+}
+
+void TScanObject::keepLastPair() {
+  if (pairOne_ == NoNode)
+    return;
+  lastOne_ = Tree->NodeData(pairOne_)->Name;
+  lastTwo_ = Tree->NodeData(pairTwo_)->Name;
 }
 
 void TScanObject::HideMainWindow(bool Hide) {
