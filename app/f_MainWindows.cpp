@@ -32,6 +32,8 @@ void TMainForm::ExportClick() {
     SaveDialog->setNameFilter(QStringLiteral("HTML (*.html *.htm)"));
     SaveDialog->setDirectory(QDir::homePath());
     SaveDialog->setSizeGripEnabled(true);
+    // Above the progress window, which stays on top after a search.
+    SaveDialog->setWindowFlag(Qt::WindowStaysOnTopHint);
   }
   SaveDialog->setWindowTitle(QStringLiteral("Exportieren..."));
   // The first export proposes "Report.html", later ones the previous report.

@@ -160,6 +160,9 @@ private:
 
 int ShellDesktop::MessageBox(const QString& text, const QString& caption, int flags) {
   QMessageBox box(QApplication::activeWindow());
+  // Above the progress window, which stays on top: hidden under it, the box would block
+  // the program out of sight.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowTitle(caption);
   box.setText(text);
   switch (flags & 0xF0) {
@@ -222,6 +225,7 @@ void ShellDesktop::ChooseProgram(const std::string& path) {
   const DesktopApplications apps;
   OpenWithDialog dialog(path, apps.ForTypes(TypeChainOf(path)), apps.All(),
                         QApplication::activeWindow());
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);  // as message boxes are
   if (dialog.exec() != QDialog::Accepted)
     return;
   const QStringList command = dialog.Command();
