@@ -17,7 +17,7 @@ public:
   };
   int MessageBox(const QString& text, const QString& caption, int flags) override {
     boxes.push_back({text, caption, flags});
-    return answer;
+    return realMessageBoxes ? ShellDesktop::MessageBox(text, caption, flags) : answer;
   }
   bool OpenDocument(const std::string& path) override {
     documents.push_back(path);
@@ -40,6 +40,8 @@ public:
   }
 
   int answer = IDOK;
+  // Shows the real message boxes, for a test that answers them with real input.
+  bool realMessageBoxes = false;
   bool hasProgram = true;
   std::vector<Box> boxes;
   std::vector<std::string> documents;

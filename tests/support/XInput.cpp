@@ -1,0 +1,137 @@
+// Real input through the XTest extension.
+#include "XInput.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+void pause(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+}  // namespace
+
+XInput::XInput() : display_(XOpenDisplay(nullptr)) {
+  if (!display_)
+    throw std::runtime_error("no X display for real input");
+}
+
+XInput::~XInput() {
+  XCloseDisplay(display_);
+}
+
+void XInput::sync() {
+  XSync(display_, False);
+}
+
+void XInput::MoveTo(QPoint at) {
+  XTestFakeMotionEvent(display_, -1, at.x(), at.y(), CurrentTime);
+  sync();
+  pause(40);  // enter and hover effects, as a hand that stops before it clicks
+}
+
+void XInput::button(int number, bool down) {
+  XTestFakeButtonEvent(display_, unsigned(number), down ? True : False, CurrentTime);
+  sync();
+}
+
+void XInput::Click(QPoint at, Qt::MouseButton button) {
+  const int number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+  MoveTo(at);
+  this->button(number, true);
+  pause(20);
+  this->button(number, false);
+  pause(20);
+}
+
+void XInput::DoubleClick(QPoint at) {
+  MoveTo(at);
+  for (int i = 0; i < 2; ++i) {
+    button(1, true);
+    pause(10);
+    button(1, false);
+    pause(30);
+  }
+}
+
+void XInput::Wheel(QPoint at, int notches) {
+  MoveTo(at);
+  const int number = notches > 0 ? 5 : 4;  // X reports the wheel as buttons 4 and 5
+  for (int i = 0; i < std::abs(notches); ++i) {
+    button(number, true);
+    button(number, false);
+    pause(30);
+  }
+}
+
+void XInput::Drag(QPoint from, QPoint to) {
+  MoveTo(from);
+  button(1, true);
+  constexpr int Steps = 12;
+  for (int i = 1; i <= Steps; ++i)
+    MoveTo(from + (to - from) * i / Steps);
+  button(1, false);
+  pause(40);
+}
+
+void XInput::key(unsigned int keycode, bool down) {
+  XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
+  sync();
+}
+
+void XInput::Key(unsigned long keysym, Qt::KeyboardModifiers modifiers) {
+  const KeyCode code = XKeysymToKeycode(display_, keysym);
+  if (code == 0)
+    throw std::runtime_error("no key for a key symbol");
+  // A symbol on the second level of its key (capitals, '_') needs Shift.
+  if (XkbKeycodeToKeysym(display_, code, 0, 0) != keysym &&
+      XkbKeycodeToKeysym(display_, code, 0, 1) == keysym)
+    modifiers |= Qt::ShiftModifier;
+  unsigned int held[3];
+  int count = 0;
+  if (modifiers & Qt::ControlModifier)
+    held[count++] = XKeysymToKeycode(display_, XK_Control_L);
+  if (modifiers & Qt::AltModifier)
+    held[count++] = XKeysymToKeycode(display_, XK_Alt_L);
+  if (modifiers & Qt::ShiftModifier)
+    held[count++] = XKeysymToKeycode(display_, XK_Shift_L);
+  for (int i = 0; i < count; ++i)
+    key(held[i], true);
+  key(code, true);
+  pause(15);
+  key(code, false);
+  for (int i = count - 1; i >= 0; --i)
+    key(held[i], false);
+  pause(25);
+}
+
+void XInput::Type(const QString& text) {
+  for (const QChar c : text)
+    Key(c.unicode());
+}
+
+void XInput::Activate(unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // the request comes from a pager or taskbar
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, DefaultRootWindow(display_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  sync();
+}
+
+bool XInput::Viewable(unsigned long window) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, window, &attributes))
+    return false;
+  return attributes.map_state == IsViewable;
+}

@@ -1,0 +1,87 @@
+// Ticking copies through the context menu and deleting them through the toolbar, the
+// question answered with a click: the files go, and the list keeps the user's place (the
+// selected row, the focus and the scroll position) for the rows that are still there.
+#include "../support/TempTree.h"
+#include "UserSession.h"
+#include "app/f_Main.h"
+#include "engine/f_Status.h"
+#include "platform/TreeList.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <filesystem>
+
+namespace {
+
+TEST(UserDelete, TicksFromTheMenuDeletedFromTheToolbarKeepTheUsersPlace) {
+  TempTree tree;
+  for (int g = 0; g < 30; ++g) {
+    const std::string content(1000 + g, char('a' + g % 26));
+    for (const char* folder : {"a/", "b/", "c/"})
+      tree.File(folder + ("datei" + std::to_string(g) + ".txt"), content);
+  }
+
+  UserSession s;
+  s.Run([&] {
+    s.SearchFolder(tree.Root());
+    s.Click(s.Forms().StatusForm->CancelButton);  // out of the way
+    TreeList* list = s.Main()->ListView;
+    ResultTree& t = s.Main()->Tree();
+    s.FocusMain();
+    // Scrolled down with the wheel, then a first member picked: it is the copy that stays.
+    s.Input().Wheel(s.At(list->viewport()), 3);
+    const int scrolled = s.Gui([&] { return list->verticalScrollBar()->value(); });
+    ASSERT_GT(scrolled, 0) << "the wheel did not scroll the list";
+    const PNode chosen = s.Gui([&] {
+      const QModelIndex middle = list->indexAt(list->viewport()->rect().center());
+      PNode n = list->Model().NodeOf(middle);
+      if (t.GetNodeKind(n) == nkDuplicate)
+        n = t.ParentOf(n);
+      return t.FirstChildOf(n);
+    });
+    s.Input().Click(s.AtRow(chosen, 0), Qt::RightButton);
+    ASSERT_TRUE(s.WaitFor([&] { return s.Main()->PopupMenu->isVisible(); }));
+    s.ChooseFromOpenMenu(s.Main()->PopupMenu, "Markieren", "Alle, außer 1.Element");
+    ASSERT_TRUE(s.WaitFor([&] {
+      return s.Main()->ScanObject().CountNodes(nkDuplicate) == 90 &&
+             t.GetCheckState(t.NextSiblingOf(chosen)) == csCheckedNormal;
+    }));
+    auto shownAt = [&] {
+      return s.Gui([&] { return list->visualRect(list->currentIndex()).top(); });
+    };
+    const int before = shownAt();
+    // Each group's first member stays, the others go.
+    std::vector<std::string> kept, copies;
+    s.Gui([&] {
+      for (PNode g = t.FirstNode(); g != NoNode; g = t.NextSiblingOf(g))
+        for (PNode n = t.FirstChildOf(g); n != NoNode; n = t.NextSiblingOf(n))
+          (n == t.FirstChildOf(g) ? kept : copies).push_back(t.NodeData(n)->Path());
+    });
+
+    s.ClickToolButton("TDeleteButton");
+    EXPECT_TRUE(s.MessageBoxText().startsWith(
+        "Diese Funktion löscht alle mit einem Häkchen versehenden Dateien."));
+    s.AnswerMessageBox("Ja");
+    ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate) == 30; }));
+    s.Settle(300);
+    for (const std::string& path : copies)
+      EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const std::string& path : kept)
+      EXPECT_TRUE(std::filesystem::exists(path)) << path;
+
+    EXPECT_EQ(s.Gui([&] { return list->FirstSelected(); }), chosen);
+    EXPECT_EQ(s.Gui([&] { return list->FocusedNode(); }), chosen);
+    // The chosen row is still where the user saw it, though rows above it are gone.
+    EXPECT_EQ(shownAt(), before);
+    EXPECT_TRUE(s.WaitFor([&] { return s.Main()->Item("TOpenButton")->isEnabled(); }))
+        << "Öffnen stays disabled: the selection was lost";
+    EXPECT_EQ(s.Gui([&] { return s.Main()->StatusPanel0->text(); }), "30  Duplikate");
+    s.Shot(s.Main(), "after-delete.png");
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// A user-level test session: the real program runs its own event loop on the test's main
+// thread, exactly as main() runs it, while a script on a second thread works it only
+// through real input (XInput) and looks at it between steps. Nothing the user does is
+// done by calling a handler or emitting a signal.
+#pragma once
+
+#include "../support/FakeDesktop.h"
+#include "../support/XInput.h"
+#include "app/Application.h"
+#include "engine/MyStructs.h"
+
+#include <QApplication>
+#include <QPoint>
+#include <QPushButton>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <type_traits>
+
+class QAction;
+class QMenu;
+class QWidget;
+class TMainForm;
+class TempTree;
+
+class UserSession {
+public:
+  UserSession();
+  ~UserSession();
+
+  // Shows the main window and runs the program's event loop until the program ends;
+  // script runs meanwhile. A script that returns early (a failed ASSERT) leaves the
+  // program running: it is then stopped and made to end.
+  void Run(const std::function<void()>& script);
+  // The program's event loop has returned: the program has ended.
+  bool Ended() const { return ended_; }
+
+  // Runs f on the program's thread, between two of its events, and returns what f
+  // returns. For looking, never for acting: a handler run from here is not a user's doing.
+  template <class F>
+  std::invoke_result_t<F&> Gui(F f) {
+    using R = std::invoke_result_t<F&>;
+    if (onProgramThread())  // asked from within a condition that runs there already
+      return f();
+    auto task = std::make_shared<std::packaged_task<R()>>(std::move(f));
+    std::future<R> answer = task->get_future();
+    post([task] { (*task)(); });
+    awaitAnswer([&] { return answer.wait_for(std::chrono::milliseconds(100)); });
+    return answer.get();
+  }
+  // Waits until condition, tested on the program's thread, holds; false after ms.
+  bool WaitFor(const std::function<bool()>& condition, int ms = 10000);
+  // Gives the program time to handle what it was sent: at least ms, and until it answers.
+  void Settle(int ms = 150);
+
+  // Screen position of a point of a widget (its centre by default).
+  QPoint At(QWidget* widget, QPoint local = {-1, -1});
+  void Click(QWidget* widget, QPoint local = {-1, -1}, Qt::MouseButton button = Qt::LeftButton);
+  // Opens a menu of the menu bar and clicks one of its items (a submenu's path too).
+  void ChooseFromMenuBar(const QString& menu, const QString& item,
+                         const QString& subItem = QString());
+  // Clicks an item of a menu that is open, hovering over a submenu first when given.
+  void ChooseFromOpenMenu(QMenu* menu, const QString& item, const QString& subItem = QString());
+  // Clicks a toolbar button of the main window, named as its command.
+  void ClickToolButton(const QString& name);
+  // The close box and the minimise box in the window manager's title bar.
+  void ClickCloseBox(QWidget* window);
+  void ClickMinimiseBox(QWidget* window);
+  // The button of the open message box that carries text; the box's text.
+  void AnswerMessageBox(const QString& button);
+  QString MessageBoxText();
+
+  // Ctrl+S, the folder page, the folder picked in the folder tree by keyboard, OK: the
+  // search then runs; returns once it has ended and the main window is back.
+  void SearchFolder(const std::string& folder);
+  // The same, but returns as soon as the search runs (the progress window is up).
+  void StartSearch(const std::string& folder);
+  // Waits until a search has ended and the main window is back.
+  void WaitForSearchEnd();
+  // Screen position of a cell of the result list (the row must be in view).
+  QPoint AtRow(PNode node, int column = 0);
+  // Screen position of a column's title in the result list's header.
+  QPoint AtHeader(int column);
+  // A click on the main window's status bar, where it does nothing but take the keyboard.
+  void FocusMain();
+  // Alt+F4 on the main window; true when the program then ended.
+  bool CloseProgram();
+  // Saves a picture of a window when TAVINOR_SCREENSHOTS names a folder.
+  void Shot(QWidget* window, const char* name);
+
+  TForms& Forms() { return app_->Forms(); }
+  TMainForm* Main() { return app_->Forms().MainForm; }
+  XInput& Input() { return *input_; }
+  // Records what the program asks of the desktop (files to open, folders to show); its
+  // message boxes are the real ones, answered with real clicks.
+  FakeDesktop desktop;
+
+private:
+  static bool onProgramThread();
+  void post(std::function<void()> f);
+  // Waits for an answer from the program's thread; a program that does not answer for
+  // 30 seconds hangs, and the test run ends with a message instead of waiting forever.
+  void awaitAnswer(const std::function<std::future_status()>& poll);
+
+  std::unique_ptr<TApplication> app_;
+  std::unique_ptr<XInput> input_;
+  std::atomic<bool> ended_{false};
+};
