@@ -56,8 +56,9 @@ void TreeHeader::mouseDoubleClickEvent(QMouseEvent* event) {
   // edge still fits the column to its contents.
   const QPoint at = event->position().toPoint();
   const int column = logicalIndexAt(at);
-  const bool onEdge = column >= 0 && (logicalIndexAt(at - QPoint(4, 0)) != column ||
-                                      logicalIndexAt(at + QPoint(4, 0)) != column);
+  const QPoint grip(style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this), 0);
+  const bool onEdge =
+      column >= 0 && (logicalIndexAt(at - grip) != column || logicalIndexAt(at + grip) != column);
   if (onEdge)
     QHeaderView::mouseDoubleClickEvent(event);
   else
