@@ -168,13 +168,14 @@ TEST_F(UserCommands, WindowsOpenAndTheProgramEnds) {
     TMainForm* main = s.Main();
 
     s.ChooseFromMenuBar("Ansicht", "Zusammenfassung");
-    ASSERT_TRUE(s.WaitFor([&] { return main->SumForm && main->SumForm->isVisible(); }));
+    ASSERT_TRUE(s.WaitFor([&] { return main->SumForm && main->SumForm->isActiveWindow(); }));
     s.Shot(main->SumForm.get(), "summary.png");
     s.Input().Key(XK_Escape);
     EXPECT_TRUE(s.WaitFor([&] { return !main->SumForm->isVisible(); })) << "summary";
 
     s.ChooseFromMenuBar("Hilfe", "Über Tavinor...");
-    ASSERT_TRUE(s.WaitFor([&] { return main->VersionForm && main->VersionForm->isVisible(); }));
+    ASSERT_TRUE(
+        s.WaitFor([&] { return main->VersionForm && main->VersionForm->isActiveWindow(); }));
     s.Shot(main->VersionForm.get(), "about.png");
     s.Input().Key(XK_Escape);
     EXPECT_TRUE(s.WaitFor([&] { return !main->VersionForm->isVisible(); })) << "About";
@@ -191,7 +192,8 @@ TEST_F(UserCommands, WindowsOpenAndTheProgramEnds) {
 
     s.ChooseFromMenuBar("Ansicht", "Exportieren...");
     EXPECT_TRUE(s.WaitFor([] {
-      return qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      return dialog && dialog->isActiveWindow();
     })) << "Exportieren...";
     s.Input().Key(XK_Escape);
     EXPECT_TRUE(s.WaitFor([] { return !QApplication::activeModalWidget(); }));

@@ -45,7 +45,7 @@ TEST(UserProgress, ClosingTheProgressWindowStopsTheSearchAndKeepsTheProgram) {
     // The settings are to be kept, so that the end of the program can be seen in them.
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
-    ASSERT_TRUE(s.WaitFor([&] { return options->isVisible(); }));
+    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
     s.Click(options->SaveSettings);
     ASSERT_TRUE(s.WaitFor([&] { return options->SaveSettings->isChecked(); }));
     s.Input().Key(XK_Escape);

@@ -82,8 +82,13 @@ void UserSession::Run(const std::function<void()>& script) {
   std::thread driver([&] {
     EXPECT_TRUE(WaitFor([this] {
       const QWindow* w = Main()->windowHandle();
-      return w && w->isExposed() && QApplication::activeWindow() == Main();
+      return w && w->isExposed();
     })) << "the main window did not come up";
+    // The window manager gives a new window the focus; a user clicks where it did not.
+    if (!WaitFor([this] { return Main()->isActiveWindow(); }, 2000))
+      FocusMain();
+    EXPECT_TRUE(WaitFor([this] { return Main()->isActiveWindow(); }))
+        << "the main window does not take the keyboard";
     Settle(300);
     script();
     if (!ended_) {
@@ -162,21 +167,23 @@ void UserSession::ClickToolButton(const QString& name) {
   Click(button);
 }
 
-namespace {
-// Openbox's title bar with its default theme: the buttons sit 16 pixels apart from the
-// frame's right edge, close first.
-QPoint titleButton(QWidget* window, int fromRight) {
-  const QRect frame = window->frameGeometry();
-  return {frame.right() - fromRight, (frame.top() + window->geometry().top()) / 2};
+void UserSession::clickTitleButton(QWidget* window, int fromRight) {
+  // Openbox's title bar with its default theme: the buttons sit 16 pixels apart from the
+  // frame's right edge, close first. The frame is known once the window manager says so.
+  ASSERT_TRUE(WaitFor([&] { return window->frameGeometry() != window->geometry(); }))
+      << "the window has no frame";
+  input_->Click(Gui([&] {
+    const QRect frame = window->frameGeometry();
+    return QPoint(frame.right() - fromRight, (frame.top() + window->geometry().top()) / 2);
+  }));
 }
-}  // namespace
 
 void UserSession::ClickCloseBox(QWidget* window) {
-  input_->Click(Gui([&] { return titleButton(window, 11); }));
+  clickTitleButton(window, 11);
 }
 
 void UserSession::ClickMinimiseBox(QWidget* window) {
-  input_->Click(Gui([&] { return titleButton(window, 43); }));
+  clickTitleButton(window, 43);
 }
 
 void UserSession::AnswerMessageBox(const QString& button) {

@@ -99,6 +99,7 @@ public:
   FakeDesktop desktop;
 
 private:
+  void clickTitleButton(QWidget* window, int fromRight);
   static bool onProgramThread();
   void post(std::function<void()> f);
   // Waits for an answer from the program's thread; a program that does not answer for
