@@ -186,9 +186,17 @@ void UserSession::ClickMinimiseBox(QWidget* window) {
   clickTitleButton(window, 43);
 }
 
+bool UserSession::WaitPlaced(QWidget* window) {
+  return WaitFor([window] {
+    return window->isActiveWindow() && window->frameGeometry() != window->geometry();
+  });
+}
+
 void UserSession::AnswerMessageBox(const QString& button) {
   ASSERT_TRUE(WaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }))
       << "no message box to answer with " << button.toStdString();
+  // Its buttons are where they show only once the window manager has placed the box.
+  ASSERT_TRUE(WaitPlaced(Gui([] { return QApplication::activeModalWidget(); })));
   QWidget* target = Gui([&]() -> QWidget* {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     for (QAbstractButton* b : box->buttons())
@@ -236,7 +244,9 @@ void UserSession::StartSearch(const std::string& folder) {
   // typed (the tree jumps to it) and opened with the right arrow.
   QTreeView* folders = search->FolderTreeView;
   auto* model = Gui([&] { return qobject_cast<QFileSystemModel*>(folders->model()); });
+  ASSERT_TRUE(WaitFor([&] { return folders->viewport()->isVisible(); }));
   Click(folders->viewport(), Gui([&] { return QPoint(folders->viewport()->width() / 2, 8); }));
+  ASSERT_TRUE(WaitFor([&] { return folders->hasFocus(); })) << "the folder tree has no focus";
   input_->Key(XK_Home);
   QString path;
   const QStringList parts =
