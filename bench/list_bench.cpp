@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
 
   auto t = std::chrono::steady_clock::now();
   tree.BeginUpdate();
-  SharedBytes dir("/home/user/Bilder/2024/");
+  SharedFolder dir("/home/user/Bilder/2024/");
   uint64_t seed = 7;
   for (long i = 0; i < rows / 2; ++i) {
     const PNode group = tree.AppendChild();

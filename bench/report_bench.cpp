@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   for (long g = 0; g < groups; ++g) {
     const PNode group = tree.AppendChild();
     tree.SetNodeKind(group, nkGroup);
-    const SharedBytes dir("/home/user/Pictures/2024/holiday-" + std::to_string(g / 50) + "/");
+    const SharedFolder dir("/home/user/Pictures/2024/holiday-" + std::to_string(g / 50) + "/");
     for (int copy = 0; copy < 2; ++copy) {
       const PNode n = tree.AppendChild(group);
       tree.SetNodeKind(n, nkDuplicate);

@@ -25,11 +25,11 @@ int main(int argc, char** argv) {
   const auto t0 = std::chrono::steady_clock::now();
   auto t = t0;
   tree.BeginUpdate();
-  SharedBytes dir;
+  SharedFolder dir;
   uint64_t seed = 12345;
   for (long i = 0; i < count; ++i) {
     if (i % 50 == 0)  // a new folder every fifty files, shared by its files
-      dir = SharedBytes("/home/user/Pictures/2024/holiday-" + std::to_string(i / 50) + "/");
+      dir = SharedFolder("/home/user/Pictures/2024/holiday-" + std::to_string(i / 50) + "/");
     const PNode n = tree.AppendChild();
     Fi* fi = tree.NodeData(n);
     fi->Name = SharedBytes("IMG_" + std::to_string(i) + ".jpg");

@@ -106,7 +106,8 @@ void ContentComparer::settle(size_t member, int outcome) {
 }
 
 bool ContentComparer::openMember(size_t member, int& fd) {
-  const auto status = files_.Get(member, (*members_)[member].path, size_, fd);
+  const Member& m = (*members_)[member];
+  const auto status = files_.Get(member, *m.file, m.path, fd);
   if (status == OpenFiles::Status::Ok)
     return true;
   settle(member, status == OpenFiles::Status::OpenFailed ? Denied : Unique);
@@ -211,7 +212,7 @@ void ContentComparer::refine(Class& c, std::vector<Class>& out) {
   std::vector<Bucket> buckets;
   std::unordered_multimap<uint64_t, size_t> byHash;
   // The first piece of each new class is kept in the arena as its reference.
-  const size_t slots = std::max<size_t>(1, ReferenceBudget / length);
+  const size_t references = std::max<size_t>(1, ReferenceBudget / length);
   size_t used = 0;
   size_t last = SIZE_MAX;  // the bucket the previous member joined
   auto reference = [&](Bucket& b) -> const char* {
@@ -276,7 +277,7 @@ void ContentComparer::refine(Class& c, std::vector<Class>& out) {
       if (!placed) {
         Bucket b;
         b.members.push_back(m);
-        if (used / length < slots) {
+        if (used / length < references) {
           std::memcpy(arena_.get() + used, piece, length);
           b.stored = used;
           used += length;
@@ -297,11 +298,11 @@ void ContentComparer::refine(Class& c, std::vector<Class>& out) {
 
 void ContentComparer::confirm(std::vector<size_t> members,
                               std::vector<std::vector<size_t>>& identical) {
-  // A file that grew while it was read matches over the recorded bytes only: it is not
-  // the file the walk saw, so it is no one's copy.
+  // A file that grew, was written to or had another file renamed over it while it was
+  // read matches over the bytes read only: it is no one's copy.
   std::vector<size_t> kept;
   for (size_t m : members) {
-    if (files_.Unchanged(m, (*members_)[m].path, size_))
+    if (files_.Unchanged(m, *(*members_)[m].file, (*members_)[m].path))
       kept.push_back(m);
     else
       settle(m, Unique);
@@ -328,7 +329,7 @@ std::vector<int> ContentComparer::Compare(const std::vector<Member>& members, in
     std::vector<size_t> readable;
     for (size_t i = 0; i < n; ++i) {
       int fd;
-      const auto status = files_.Get(i, members[i].path, 0, fd);
+      const auto status = files_.Get(i, *members[i].file, members[i].path, fd);
       if (status == OpenFiles::Status::Ok) {
         readable.push_back(i);
         files_.Close(i);

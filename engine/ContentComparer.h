@@ -15,6 +15,7 @@
 // the candidate class; byte equality decides.
 #pragma once
 
+#include "engine/MyStructs.h"
 #include "engine/OpenFiles.h"
 #include "engine/PieceReads.h"
 
@@ -27,6 +28,7 @@
 class ContentComparer {
 public:
   struct Member {
+    const Fi* file;  // as the walk recorded it; it must stay in place during Compare
     std::string path;
   };
   // Per member: the class it ended in (classes numbered in the order of their earliest

@@ -87,14 +87,16 @@ public:
 
 private:
   struct DirId {
-    uint64_t dev, ino;
+    uint64_t dev = 0, ino = 0;
     bool operator==(const DirId& o) const { return dev == o.dev && ino == o.ino; }
   };
   struct DirIdHash {
     size_t operator()(const DirId& d) const { return std::hash<uint64_t>()(d.ino * 31 + d.dev); }
   };
-  void scanDirFd(int fd, const SharedBytes& dir, uint64_t dev);
-  bool enterOnce(int fd, uint64_t parentDev, uint64_t& dev);
+  void scanDirFd(int fd, const SharedFolder& dir, DirId id);
+  // Records the folder open in fd as walked; false when it was walked already, or when it
+  // lies on another device than its parent (parentDev, 0 for a root) or is a mount point.
+  bool enterOnce(int fd, uint64_t parentDev, DirId& id);
   void startComparison();
 
   // Folders walked in this search, so that overlapping roots walk each folder once.

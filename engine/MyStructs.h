@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/SharedBytes.h"
+#include "engine/SharedFolder.h"
 #include "util/MyFunctions.h"
 
 #include <QString>
@@ -40,13 +41,16 @@ using PNodeArray = std::vector<PNode>;
 // which every file-system call uses; the display text is decoded from them. Copies
 // share the immutable bytes, so each copy behaves as an independent value.
 struct Fi {
-  SharedBytes Name;     // file name without folder
-  SharedBytes Dir;      // folder, ending with '/'; empty in headers
-  uint16_t ExtLen = 0;  // the extension is the last ExtLen bytes of Name
-  int64_t Size = 0;     // bytes; the common size in group headers, -1 for unreadable files
+  SharedBytes Name;  // file name without folder
+  SharedFolder Dir;  // folder, ending with '/', with its identity; empty in headers
+  int64_t Size = 0;  // bytes; the common size in group headers, -1 for unreadable files
   TDateTime Created = 0;
   TDateTime Modified = 0;
+  // The file as the walk saw it, on its folder's device, so that it is read or deleted
+  // only while it is still that file. 0 in headers.
+  uint64_t Inode = 0;
   int32_t ImageIndex = 0;  // cached icon, -1 until looked up
+  uint16_t ExtLen = 0;     // the extension is the last ExtLen bytes of Name
 
   std::string_view Ext() const { return Name.view().substr(Name.size() - ExtLen); }
   std::string Path() const;

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-OpenFiles::OpenFiles(size_t capacity) : capacity_(capacity < 2 ? 2 : capacity) {}
+#include <string>
+
+OpenFiles::OpenFiles(size_t capacity)
+    : capacity_(capacity < 2 ? 2 : capacity), folders_(FolderKeep) {}
 
 OpenFiles::~OpenFiles() {
   Reset(0);
@@ -29,8 +32,13 @@ void OpenFiles::Close(size_t member) {
   lru_.erase(e.lru);
 }
 
-OpenFiles::Status OpenFiles::Get(size_t member, const std::string& path, int64_t expectedSize,
-                                 int& fd) {
+namespace {
+bool sameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+}  // namespace
+
+OpenFiles::Status OpenFiles::Get(size_t member, const Fi& file, const std::string& path, int& fd) {
   Entry& e = entries_[member];
   if (e.fd >= 0) {
     lru_.splice(lru_.begin(), lru_, e.lru);
@@ -39,36 +47,34 @@ OpenFiles::Status OpenFiles::Get(size_t member, const std::string& path, int64_t
   }
   if (lru_.size() >= capacity_)
     Close(lru_.back());
-  // Never block (a FIFO put in place of a file) and never follow a link.
-  const int f = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (f < 0)
-    return e.known ? Status::Changed : Status::OpenFailed;
+  const Status failed = e.known ? Status::Changed : Status::OpenFailed;
+  Descriptor opened(OpenFoundFile(file, path, folders_));
   struct stat st {};
-  if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(f);
-    return e.known ? Status::Changed : Status::OpenFailed;
-  }
-  if (e.known ? (st.st_dev != e.dev || st.st_ino != e.ino) : st.st_size != expectedSize) {
-    ::close(f);
+  if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    return failed;
+  if (e.known ? (st.st_dev != e.first.st_dev || st.st_ino != e.first.st_ino)
+              : !IsAsRecorded(st, file))
     return Status::Changed;
+  if (!e.known) {
+    e.known = true;
+    e.first = st;
   }
-  e.known = true;
-  e.dev = st.st_dev;
-  e.ino = st.st_ino;
-  ::posix_fadvise(f, 0, 0, POSIX_FADV_SEQUENTIAL);
-  e.fd = f;
+  ::posix_fadvise(opened.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  e.fd = opened.Release();
   lru_.push_front(member);
   e.lru = lru_.begin();
-  fd = f;
+  fd = e.fd;
   return Status::Ok;
 }
 
-bool OpenFiles::Unchanged(size_t member, const std::string& path, int64_t expectedSize) {
-  int fd = -1;
-  if (Get(member, path, expectedSize, fd) != Status::Ok)
-    return false;
+bool OpenFiles::Unchanged(size_t member, const Fi& file, const std::string& path) {
+  const Entry& e = entries_[member];
   struct stat st {};
-  return ::fstat(fd, &st) == 0 && st.st_size == expectedSize;
+  // By name, not through the open descriptor: another file may have been renamed over it.
+  return e.known && StatFoundFile(file, path, folders_, st) && S_ISREG(st.st_mode) &&
+         st.st_dev == e.first.st_dev && st.st_ino == e.first.st_ino &&
+         st.st_size == e.first.st_size && sameTime(st.st_mtim, e.first.st_mtim) &&
+         sameTime(st.st_ctim, e.first.st_ctim);
 }
 
 uint64_t RaiseOpenFileLimit() {

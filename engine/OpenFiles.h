@@ -3,16 +3,20 @@
 // recently used one is closed. A reopened file must still be the same file.
 #pragma once
 
+#include "engine/FoundFiles.h"
+
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <list>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class OpenFiles {
 public:
   enum class Status { Ok, OpenFailed, Changed };
 
+  // capacity: files open at most; a few folders are kept open besides.
   explicit OpenFiles(size_t capacity);
   ~OpenFiles();
   OpenFiles(const OpenFiles&) = delete;
@@ -20,24 +24,30 @@ public:
 
   // Forgets every file (closing them) and sizes the table for a new size group.
   void Reset(size_t members);
-  // The descriptor of member i, opening it if needed. The first open checks that the
-  // path names a regular file of the expected size; later opens that it is the same file.
-  Status Get(size_t member, const std::string& path, int64_t expectedSize, int& fd);
+  // The descriptor of member i, the recorded file, opening it if needed. The first open
+  // checks that it is still the file the walk saw (inode, size, modification time) and
+  // notes its times; later opens that it is the same file.
+  Status Get(size_t member, const Fi& file, const std::string& path, int& fd);
   void Close(size_t member);
-  // True while the member is still the same regular file of the expected size.
-  bool Unchanged(size_t member, const std::string& path, int64_t expectedSize);
+  // True while the member's name still leads to the file that was read, unchanged since
+  // it was first opened: same inode, size, modification and change times.
+  bool Unchanged(size_t member, const Fi& file, const std::string& path);
   size_t Capacity() const { return capacity_; }
+
+  // Folders kept open besides the files, for paths too long to be opened whole.
+  static constexpr size_t FolderKeep = 16;
 
 private:
   struct Entry {
     int fd = -1;
     bool known = false;
-    uint64_t dev = 0, ino = 0;
+    struct stat first {};  // as the first open found it
     std::list<size_t>::iterator lru;
   };
   size_t capacity_;
   std::vector<Entry> entries_;
   std::list<size_t> lru_;  // most recently used first
+  FolderHandles folders_;
 };
 
 // Raises the soft limit of open files to the hard limit; returns the new soft limit.

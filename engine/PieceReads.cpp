@@ -3,12 +3,15 @@
 
 #include <sys/uio.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 
 namespace {
 // Below this many bytes a batch is read by the caller alone: waking the helper would
 // cost more than it saves.
 constexpr size_t SharedBatchBytes = size_t(256) << 10;
+
+std::atomic<PieceReads::ReadFunction> readFunction{nullptr};
 }  // namespace
 
 PieceReads::PieceReads() : helper_([this] { run(); }) {}
@@ -22,10 +25,15 @@ PieceReads::~PieceReads() {
   helper_.join();
 }
 
+void PieceReads::SetReadFunction(ReadFunction read) {
+  readFunction.store(read);
+}
+
 void PieceReads::ReadOne(PieceRead& r) {
   r.done = 0;
   r.waited = r.unsupported = false;
-  if (r.noWait) {
+  const ReadFunction read = readFunction.load(std::memory_order_relaxed);
+  if (r.noWait && !read) {
     iovec io{r.buffer, r.length};
     const ssize_t got = ::preadv2(r.fd, &io, 1, off_t(r.offset), RWF_NOWAIT);
     if (got > 0)
@@ -36,8 +44,8 @@ void PieceReads::ReadOne(PieceRead& r) {
       r.waited = true;
   }
   while (r.done < r.length) {
-    const ssize_t got =
-        ::pread(r.fd, r.buffer + r.done, r.length - r.done, off_t(r.offset + r.done));
+    const ssize_t got = (read ? read : ::pread)(r.fd, r.buffer + r.done, r.length - r.done,
+                                                off_t(r.offset + r.done));
     if (got <= 0) {
       if (got < 0 && errno == EINTR)
         continue;

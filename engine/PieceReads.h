@@ -3,6 +3,7 @@
 // comparison, and a second core halves it.
 #pragma once
 
+#include <sys/types.h>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,11 @@ public:
 
   void ReadAll(PieceRead* reads, size_t count);
   static void ReadOne(PieceRead& read);
+
+  // The system's pread, or for tests a reader that fails part-way as a failing disk or
+  // network does; nullptr restores pread.
+  using ReadFunction = ssize_t (*)(int fd, void* buffer, size_t length, off_t offset);
+  static void SetReadFunction(ReadFunction read);
 
 private:
   void run();

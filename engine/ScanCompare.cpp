@@ -13,6 +13,8 @@ void TScanObject::startComparison() {
     openFileLimit_ = RaiseOpenFileLimit();
   // A bounded share of the process's files; the rest stays free for the program.
   static constexpr uint64_t Reserve = 64;
+  // The reserve holds the comparison's open folders too.
+  static_assert(OpenFiles::FolderKeep < Reserve);
   const uint64_t limit = openFileLimit_ > 2 * Reserve ? openFileLimit_ - Reserve : 32;
   openFiles_ = std::make_unique<OpenFiles>(size_t(std::clamp<uint64_t>(limit, 32, OpenFileCap)));
   comparer_ = std::make_unique<ContentComparer>(*openFiles_, MaxPiece, FirstPiece);
@@ -71,7 +73,7 @@ void TScanObject::CompareGroup(const PNodeArray& Items) {
   std::vector<ContentComparer::Member> members;
   members.reserve(Items.size());
   for (PNode n : Items)
-    members.push_back({Tree->NodeData(n)->Path()});
+    members.push_back({Tree->NodeData(n), Tree->NodeData(n)->Path()});
 
   ContentComparer::Hooks hooks;
   hooks.tick = [this] {
@@ -92,18 +94,23 @@ void TScanObject::CompareGroup(const PNodeArray& Items) {
   keepLastPair();
   pairOne_ = pairTwo_ = NoNode;
 
-  int groups = 0;
+  // The members of each group gathered in one pass: a size group of a million files may
+  // split into half a million groups.
+  std::vector<PNodeArray> groups;
   for (size_t i = 0; i < Items.size(); ++i) {
     if (outcome[i] == ContentComparer::Denied)
       Tree->SetNodeKind(Items[i], nkDenied);
-    groups = std::max(groups, outcome[i] + 1);
+    if (outcome[i] < 0)
+      continue;
+    if (size_t(outcome[i]) >= groups.size())
+      groups.resize(size_t(outcome[i]) + 1);
+    groups[size_t(outcome[i])].push_back(Items[i]);
   }
   // Groups in the order of their earliest member, each put in front of all others.
-  for (int g = 0; g < groups; ++g) {
-    for (size_t i = 0; i < Items.size(); ++i)
-      if (outcome[i] == g)
-        Tree->SetNodeKind(Items[i], nkDuplicate);
-    AddDuplicateGroup(Items, size);
+  for (const PNodeArray& members : groups) {
+    for (PNode m : members)
+      Tree->SetNodeKind(m, nkDuplicate);
+    AddDuplicateGroup(members, size);
   }
 }
 

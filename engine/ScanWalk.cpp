@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <QFile>
 #include <cstdlib>
@@ -14,6 +15,11 @@ namespace {
 
 TDateTime StampOf(const struct statx_timestamp& t) {
   return FileTimeToLocalDateTime(FileTime{t.tv_sec, t.tv_nsec});
+}
+
+bool IsMountRoot(const struct statx& sx) {
+  return (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+         (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
 // Closes a listing on every way out of a folder.
@@ -51,31 +57,28 @@ void TScanObject::ScanDir(const std::string& Dir) {
   const int fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     return;
-  uint64_t dev = 0;
-  if (!enterOnce(fd, 0, dev)) {
+  DirId id;
+  if (!enterOnce(fd, 0, id)) {
     ::close(fd);
     return;
   }
-  scanDirFd(fd, SharedBytes(Dir), dev);
+  scanDirFd(fd, SharedFolder(Dir, id.dev, id.ino), id);
 }
 
-bool TScanObject::enterOnce(int fd, uint64_t parentDev, uint64_t& dev) {
+bool TScanObject::enterOnce(int fd, uint64_t parentDev, DirId& id) {
   struct statx sx {};
   if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &sx) != 0)
     return false;
-  dev = (uint64_t(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+  id = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
   if (parentDev != 0) {
     // A mount point inside the walk is left alone, as is a folder of another device.
-    if (dev != parentDev)
-      return false;
-    if ((sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
-        (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+    if (id.dev != parentDev || IsMountRoot(sx))
       return false;
   }
-  return walked_.insert(DirId{dev, sx.stx_ino}).second;
+  return walked_.insert(id).second;
 }
 
-void TScanObject::scanDirFd(int fd, const SharedBytes& dir, uint64_t dev) {
+void TScanObject::scanDirFd(int fd, const SharedFolder& dir, DirId id) {
   Listing listing;
   listing.dir = ::fdopendir(fd);
   if (!listing.dir) {
@@ -100,15 +103,15 @@ void TScanObject::scanDirFd(int fd, const SharedBytes& dir, uint64_t dev) {
       const int sub =
           ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
       if (sub >= 0) {
-        uint64_t subDev = 0;
-        if (!enterOnce(sub, dev, subDev)) {
+        DirId subId;
+        if (!enterOnce(sub, id.dev, subId)) {
           ::close(sub);
           continue;
         }
         child.assign(dirPath);
         child.append(name);
         child.push_back('/');
-        scanDirFd(sub, SharedBytes(child), subDev);
+        scanDirFd(sub, SharedFolder(child, subId.dev, subId.ino), subId);
         continue;
       }
       if (type == DT_DIR)
@@ -117,9 +120,11 @@ void TScanObject::scanDirFd(int fd, const SharedBytes& dir, uint64_t dev) {
       continue;  // links, FIFOs, sockets and devices are not files to compare
     }
     struct statx sx {};
+    // A file mounted over another one is the same file twice: neither is listed.
     if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME, &sx) != 0 ||
-        !S_ISREG(sx.stx_mode))
+                STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME,
+                &sx) != 0 ||
+        !S_ISREG(sx.stx_mode) || IsMountRoot(sx))
       continue;
     const PNode node = Tree->AppendChild();
     if (node == NoNode)
@@ -131,5 +136,6 @@ void TScanObject::scanDirFd(int fd, const SharedBytes& dir, uint64_t dev) {
     fi->Size = int64_t(sx.stx_size);
     fi->Created = StampOf((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime);
     fi->Modified = StampOf(sx.stx_mtime);
+    fi->Inode = sx.stx_ino;
   }
 }

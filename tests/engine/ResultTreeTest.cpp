@@ -100,7 +100,7 @@ TEST(ResultTree, RemoveNodeReleasesTheWholeSubtree) {
   std::vector<PNode> freed;
   t.OnFreeNode = [&](PNode n) { freed.push_back(n); };
   const PNode g = Add(t, NoNode, "g");
-  SharedBytes shared("kept elsewhere");
+  SharedFolder shared("kept elsewhere/");
   const PNode m1 = Add(t, g, "m1");
   t.NodeData(m1)->Dir = shared;
   const PNode m2 = Add(t, g, "m2");
@@ -115,7 +115,7 @@ TEST(ResultTree, RemoveNodeReleasesTheWholeSubtree) {
   EXPECT_EQ(t.NodeData(m1), nullptr);
   EXPECT_EQ(Walk(t), "other ");
   EXPECT_EQ(t.FirstNode(), other);
-  EXPECT_EQ(shared.view(), "kept elsewhere");
+  EXPECT_EQ(shared.view(), "kept elsewhere/");
 
   // A released slot comes back empty.
   const PNode again = t.AppendChild();

@@ -31,7 +31,7 @@ protected:
     Fi* fi = t.NodeData(n);
     fi->Name = SharedBytes(name);
     fi->ExtLen = static_cast<uint16_t>(ExtensionOf(name).size());
-    fi->Dir = SharedBytes(dir);
+    fi->Dir = SharedFolder(dir);
     fi->Size = size;
     fi->Created = 43551.5;          // 27.03.2019, 12:00:00
     fi->Modified = 43551.0 + 0.75;  // 27.03.2019, 18:00:00

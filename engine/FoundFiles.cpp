@@ -1,0 +1,152 @@
+// Safe access to recorded files.
+#include "engine/FoundFiles.h"
+
+#include "engine/NodeCompare.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+Descriptor::~Descriptor() {
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+namespace {
+
+constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// One step at a time, for paths the kernel will not take whole (longer than PATH_MAX) or
+// a kernel without openat2: O_NOFOLLOW refuses a link in any step.
+int openStepByStep(std::string_view path) {
+  Descriptor folder(::open("/", FolderFlags));
+  size_t start = 1;
+  while (folder.Get() >= 0 && start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos)
+      end = path.size();
+    if (end > start) {
+      const std::string step(path.substr(start, end - start));
+      if (step == "." || step == "..")
+        return -1;
+      folder = Descriptor(::openat(folder.Get(), step.c_str(), FolderFlags | O_NOFOLLOW));
+    }
+    start = end + 1;
+  }
+  return folder.Release();
+}
+
+}  // namespace
+
+int OpenFolderNoLinks(std::string_view path) {
+  if (path.empty() || path.front() != '/')
+    return -1;
+  if (path.size() < PATH_MAX) {
+    open_how how{};
+    how.flags = FolderFlags;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const std::string whole(path);
+    const int fd = int(::syscall(SYS_openat2, AT_FDCWD, whole.c_str(), &how, sizeof how));
+    if (fd >= 0)
+      return fd;
+  }
+  // Also where openat2 is missing or refused (old kernels, some sandboxes); a genuine
+  // failure fails again.
+  return openStepByStep(path);
+}
+
+int OpenFolderOf(const Fi& file, FolderState* state) {
+  Descriptor folder(OpenFolderNoLinks(file.Dir.view()));
+  struct stat st {};
+  FolderState result = FolderState::Same;
+  if (folder.Get() < 0 || ::fstat(folder.Get(), &st) != 0)
+    result = FolderState::Gone;
+  else if (st.st_dev != file.Dir.Device() || st.st_ino != file.Dir.Inode())
+    result = FolderState::Replaced;
+  if (state)
+    *state = result;
+  return result == FolderState::Same ? folder.Release() : -1;
+}
+
+bool StatIn(int folder, const Fi& file, struct stat& st) {
+  const std::string name(file.Name.view());
+  return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool IsAsRecorded(const struct stat& st, const Fi& file) {
+  return S_ISREG(st.st_mode) && st.st_ino == file.Inode && st.st_dev == file.Dir.Device() &&
+         int64_t(st.st_size) == file.Size &&
+         CompareTimes(FileTimeToLocalDateTime(FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}),
+                      file.Modified) == 0;
+}
+
+bool StillAsFound(const Fi& file, FolderHandles& folders) {
+  FolderState state = FolderState::Same;
+  const int folder = folders.Get(file, state);
+  struct stat st {};
+  return folder >= 0 && StatIn(folder, file, st) && IsAsRecorded(st, file);
+}
+
+int OpenFoundFile(const Fi& file, const std::string& path, FolderHandles& folders) {
+  constexpr int Flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  if (path.size() < PATH_MAX) {
+    open_how how{};
+    how.flags = Flags;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const int fd = int(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+    if (fd >= 0 || errno != ENOSYS)
+      return fd;
+  }
+  FolderState state = FolderState::Same;
+  const int folder = folders.Get(file, state);
+  const std::string name(file.Name.view());
+  return folder < 0 ? -1 : ::openat(folder, name.c_str(), Flags);
+}
+
+bool StatFoundFile(const Fi& file, const std::string& path, FolderHandles& folders,
+                   struct stat& st) {
+  if (path.size() < PATH_MAX)
+    return ::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  FolderState state = FolderState::Same;
+  const int folder = folders.Get(file, state);
+  return folder >= 0 && StatIn(folder, file, st);
+}
+
+FolderHandles::FolderHandles(size_t keep) : keep_(keep < 1 ? 1 : keep) {}
+
+int FolderHandles::Get(const Fi& file, FolderState& state) {
+  ++clock_;
+  for (Entry& e : entries_)
+    if (e.dev == file.Dir.Device() && e.ino == file.Dir.Inode()) {
+      e.used = clock_;
+      state = FolderState::Same;
+      return e.fd.Get();
+    }
+  Descriptor fd(OpenFolderOf(file, &state));
+  if (fd.Get() < 0)
+    return -1;
+  if (entries_.size() < keep_) {
+    entries_.push_back(Entry{file.Dir.Device(), file.Dir.Inode(), std::move(fd), clock_});
+    return entries_.back().fd.Get();
+  }
+  Entry* oldest = &entries_.front();
+  for (Entry& e : entries_)
+    if (e.used < oldest->used)
+      oldest = &e;
+  *oldest = Entry{file.Dir.Device(), file.Dir.Inode(), std::move(fd), clock_};
+  return oldest->fd.Get();
+}

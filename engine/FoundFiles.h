@@ -1,0 +1,80 @@
+// Reaching a file that the walk recorded, and only that file. Its folder is opened
+// without following a symbolic link anywhere on the way and must still be the folder the
+// walk saw (device and inode); the file is then named relative to that folder, so that no
+// path is too long and no folder can be swapped in between.
+#pragma once
+
+#include "engine/MyStructs.h"
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A descriptor that is closed with its holder.
+class Descriptor {
+public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor();
+  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept;
+  int Get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+private:
+  int fd_;
+};
+
+// Opens an absolute folder path as a base for the *at calls (O_PATH), following no
+// symbolic link on the way, whatever the path's length; -1 when that fails.
+int OpenFolderNoLinks(std::string_view path);
+
+enum class FolderState { Same, Gone, Replaced };
+// The folder of a recorded file, opened as above, while it is still the folder the walk
+// saw; -1 otherwise, with the reason in state.
+int OpenFolderOf(const Fi& file, FolderState* state = nullptr);
+
+// The state of the file now, named in its folder, not following a link.
+bool StatIn(int folder, const Fi& file, struct stat& st);
+// st is the recorded file: a regular file with its inode, size and modification time
+// (within a millisecond, the precision the list shows and sorts by).
+bool IsAsRecorded(const struct stat& st, const Fi& file);
+class FolderHandles;
+// The file exists now as the walk recorded it.
+bool StillAsFound(const Fi& file, FolderHandles& folders);
+
+// Opens the recorded file (path: its Dir and Name) for reading, never through a symbolic
+// link and never blocking, as on a FIFO put in its place: by its whole path where the
+// kernel takes that in one piece, else relative to its folder. -1 when it cannot be
+// opened; what is opened may be another file than the recorded one.
+int OpenFoundFile(const Fi& file, const std::string& path, FolderHandles& folders);
+// The state of whatever the file's name leads to now, not following a final link.
+bool StatFoundFile(const Fi& file, const std::string& path, FolderHandles& folders,
+                   struct stat& st);
+
+// The folders of a search's files, opened once and kept while they are used again (the
+// members of a size group often share folders); a bounded number stays open.
+class FolderHandles {
+public:
+  explicit FolderHandles(size_t keep);
+  // The folder's descriptor, owned by this object and valid until the next call; -1 with
+  // the reason in state when the folder cannot be used.
+  int Get(const Fi& file, FolderState& state);
+  size_t Capacity() const { return keep_; }
+
+private:
+  struct Entry {
+    uint64_t dev = 0, ino = 0;
+    Descriptor fd;
+    uint64_t used = 0;
+  };
+  size_t keep_;
+  uint64_t clock_ = 0;
+  std::vector<Entry> entries_;
+};

@@ -1,0 +1,175 @@
+// A file is only ever the file the walk saw: replaced or rewritten while it is compared,
+// read short in the middle, or its piece's hash shared with another piece, it is no
+// one's copy; mounts are not entered, a file mounted over another is not listed, and
+// path length does not matter.
+#include "SearchFixture.h"
+#include "engine/ContentComparer.h"
+#include "engine/PieceReads.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstring>
+
+namespace {
+
+// Of three identical files A, B, C, file B is changed after ten pieces of the comparison:
+// its descriptor reads on from the file the walk saw, its name no longer leads there.
+TEST(FileIdentity, AMemberReplacedOrRewrittenWhileComparedIsInNoGroup) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& b, const std::string& root)> change;
+  } cases[] = {
+      {"another file of the same size renamed over it",
+       [](const std::string& b, const std::string& root) {
+         WriteTestFile(root + "other", {"other", MiB, 3});
+         ASSERT_EQ(::rename((root + "other").c_str(), b.c_str()), 0);
+       }},
+      {"written in place where it was read already",
+       [](const std::string& b, const std::string&) {
+         const int fd = ::open(b.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::pwrite(fd, "?", 1, 0), 1);
+         ::close(fd);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Search s;
+    s.engine.MaxPiece = s.engine.FirstPiece = 4096;
+    s.Put({"A", MiB, 7});
+    const std::string b = s.Put({"B", MiB, 7});
+    s.Put({"C", MiB, 7});
+    int pieces = 0;
+    s.display.onEvents = [&] {
+      if (s.display.fileOne == "A" && ++pieces == 10)
+        c.change(b, s.tmp.Root());
+    };
+    s.Run();
+    EXPECT_GE(pieces, 10) << "the group was being compared";
+    EXPECT_EQ(s.Groups(), (GroupList{{"A", "C"}}));
+    EXPECT_TRUE(s.Denied().empty());
+  }
+}
+
+// Reads of one file stop half-way into a piece in the middle of it, as a failing disk's
+// do; what was read before stays in the buffer, zeros like the expected bytes.
+ino_t failingFile = 0;
+bool failedOnce = false;
+ssize_t FailInTheMiddle(int fd, void* buffer, size_t length, off_t offset) {
+  struct stat st {};
+  if (offset >= 64 * KiB && ::fstat(fd, &st) == 0 && st.st_ino == failingFile) {
+    if (failedOnce) {
+      errno = EIO;
+      return -1;
+    }
+    failedOnce = true;
+    return ::pread(fd, buffer, length / 2, offset);
+  }
+  return ::pread(fd, buffer, length, offset);
+}
+
+TEST(FileIdentity, AReadThatStopsInTheMiddleIsADifference) {
+  for (const size_t members : {size_t(2), size_t(3)}) {
+    SCOPED_TRACE(std::to_string(members) + " members");
+    Search s;
+    s.engine.MaxPiece = 64 * KiB;
+    s.Put({"A", MiB, 0});
+    const std::string b = s.Put({"B", MiB, 0});
+    if (members == 3)
+      s.Put({"C", MiB, 0});
+    struct stat st {};
+    ASSERT_EQ(::stat(b.c_str(), &st), 0);
+    failingFile = st.st_ino;
+    failedOnce = false;
+    PieceReads::SetReadFunction(FailInTheMiddle);
+    s.Run();
+    PieceReads::SetReadFunction(nullptr);
+    EXPECT_TRUE(failedOnce);
+    EXPECT_EQ(s.Groups(), members == 3 ? (GroupList{{"A", "C"}}) : GroupList());
+    EXPECT_TRUE(s.Denied().empty());
+  }
+}
+
+// The hash of pieces of 16 bytes, inverted for its first word: a second piece with the
+// same hash as a given one.
+uint64_t rotl(uint64_t v, int r) {
+  return (v << r) | (v >> (64 - r));
+}
+uint64_t rotr(uint64_t v, int r) {
+  return (v >> r) | (v << (64 - r));
+}
+uint64_t inverse(uint64_t odd) {
+  uint64_t x = odd;
+  for (int i = 0; i < 6; ++i)
+    x *= 2 - odd * x;
+  return x;
+}
+std::string Colliding(const std::string& piece) {
+  constexpr uint64_t K1 = 0x9E3779B97F4A7C15ULL, K2 = 0xC2B2AE3D27D4EB4FULL;
+  uint64_t w0, w1;
+  std::memcpy(&w0, piece.data(), 8);
+  std::memcpy(&w1, piece.data() + 8, 8);
+  const uint64_t a0 = 16 * K1, b0 = ~uint64_t(16);
+  auto laneA = [&](uint64_t w) { return rotl(rotl((a0 ^ w) * K1, 29) * K1, 29); };
+  auto laneB = [&](uint64_t w) { return rotl((b0 ^ w) * K2, 31); };
+  const uint64_t otherW1 = w1 ^ 0x0101010101010101ULL;
+  const uint64_t wantedA = laneA(w0) ^ rotl(laneB(w1), 17) ^ rotl(laneB(otherW1), 17);
+  const uint64_t otherW0 = (rotr(rotr(wantedA, 29) * inverse(K1), 29) * inverse(K1)) ^ a0;
+  std::string other(16, '\0');
+  std::memcpy(other.data(), &otherW0, 8);
+  std::memcpy(other.data() + 8, &otherW1, 8);
+  return other;
+}
+
+TEST(FileIdentity, PiecesWithTheSameHashAreToldApartByTheirBytes) {
+  const std::string a = "sechzehn Zeichen";
+  const std::string b = Colliding(a);
+  ASSERT_NE(a, b);
+  ASSERT_EQ(HashPiece(a.data(), 16), HashPiece(b.data(), 16)) << "the hash has changed";
+  Search s;
+  s.Put("A", a);
+  s.Put("B", b);
+  s.Put("C", a);
+  s.Run();
+  EXPECT_EQ(s.Groups(), (GroupList{{"A", "C"}}));
+}
+
+// A private mount namespace for this test process (each test runs in a process of its
+// own), so that mounts are seen by nobody else and go when the process ends.
+bool PrivateMounts() {
+  return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+TEST(FileIdentity, AMountInsideTheFolderIsNotEntered) {
+  if (!PrivateMounts())
+    GTEST_SKIP() << "mounting needs root";
+  Search s;
+  s.Put("A", "gleich");
+  const std::string inside = s.tmp.Dir("eingehängt");
+  ASSERT_EQ(::mount("tavinor-test", inside.c_str(), "tmpfs", 0, nullptr), 0)
+      << std::strerror(errno);
+  s.tmp.File("eingehängt/B", "gleich");
+  s.Run({QString::fromStdString(s.tmp.Root())});
+  EXPECT_EQ(s.engine.FilesFound, 1);
+  EXPECT_TRUE(s.Groups().empty());
+  ::umount2(inside.c_str(), MNT_DETACH);
+}
+
+TEST(FileIdentity, AFileMountedOverAnotherIsNotItsOwnCopy) {
+  if (!PrivateMounts())
+    GTEST_SKIP() << "mounting needs root";
+  Search s;
+  const std::string x = s.tmp.File("x", "Inhalt");
+  const std::string over = s.tmp.File("darunter", "anders");
+  ASSERT_EQ(::mount(x.c_str(), over.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+  s.Run({QString::fromStdString(s.tmp.Root())});
+  EXPECT_TRUE(s.Groups().empty());
+  EXPECT_EQ(s.engine.FilesFound, 1);
+  ::umount2(over.c_str(), MNT_DETACH);
+}
+
+}  // namespace
