@@ -5,32 +5,71 @@
 #include "results/Deletion.h"
 #include "util/MyShell.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <unordered_set>
 
 namespace {
 
 const QString DeleteCaption = QStringLiteral("Löschen");
 constexpr int Question = MB_YESNO | MB_ICONWARNING;
 
-// Groups whose every member is ticked: deleting the ticks would leave no copy of them.
-int64_t FullyTickedGroups(const ResultTree& tree, const TScanObject& scan) {
-  PNodeArray groups;
-  scan.CollectNodes(groups, nkGroup);
-  int64_t count = 0;
-  for (PNode g : groups) {
-    bool all = tree.FirstChildOf(g) != NoNode;
-    for (PNode n = tree.FirstChildOf(g); all && n != NoNode; n = tree.NextSiblingOf(n))
-      all = tree.GetNodeKind(n) != nkDuplicate || tree.GetCheckState(n) == csCheckedNormal;
-    count += all;
-  }
-  return count;
+// A member of the group, none of those leaving in this command, that still exists as the
+// search recorded it: while there is one, the files that leave are copies of it.
+template <class Leaving>
+bool HasKeptCopy(const ResultTree& tree, PNode group, Leaving leaving, FolderHandles& folders) {
+  for (PNode n = tree.FirstChildOf(group); n != NoNode; n = tree.NextSiblingOf(n))
+    if (tree.GetNodeKind(n) == nkDuplicate && !leaving(n) &&
+        StillAsFound(*tree.NodeData(n), folders))
+      return true;
+  return false;
 }
+
+// Folders kept open by one command.
+constexpr size_t CommandFolders = 64;
 
 // Closes the list's update bracket however the deletion loop ends.
 struct UpdateBracket {
   explicit UpdateBracket(ResultTree& tree) : tree(tree) { tree.BeginUpdate(); }
   ~UpdateBracket() { tree.EndUpdate(); }
   ResultTree& tree;
+};
+
+// A command that may run for seconds: a wait pointer, and the windows keep painting.
+// Once it has run for a moment its window takes no input until it ends, and the list,
+// empty to the view inside the update bracket, keeps its last picture.
+class BusyCommand {
+public:
+  BusyCommand(QWidget* window, QWidget* list) : window_(window), list_(list) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    clock_.start();
+  }
+  ~BusyCommand() {
+    if (busy_) {
+      list_->setUpdatesEnabled(true);
+      window_->setEnabled(true);
+    }
+    QApplication::restoreOverrideCursor();
+  }
+  void Tick() {
+    if (clock_.elapsed() < next_)
+      return;
+    next_ = clock_.elapsed() + 50;
+    if (!busy_) {
+      busy_ = true;
+      list_->setUpdatesEnabled(false);
+      window_->setEnabled(false);
+    }
+    QCoreApplication::processEvents();
+  }
+
+private:
+  QWidget* window_;
+  QWidget* list_;
+  QElapsedTimer clock_;
+  qint64 next_ = 50;
+  bool busy_ = false;
 };
 
 }  // namespace
@@ -49,7 +88,17 @@ void TMainForm::FileDeleteClick() {
   if (MsgBox(QStringLiteral("Soll die Datei \"%1\" wirklich gelöscht werden?").arg(name),
              DeleteCaption, Question) != IDYES)
     return;
-  if (!DeleteFoundFile(*fi)) {
+  FolderHandles folders(CommandFolders);
+  if (tree_.GetNodeKind(node) == nkDuplicate &&
+      !HasKeptCopy(
+          tree_, tree_.ParentOf(node), [node](PNode n) { return n == node; }, folders) &&
+      MsgBox(QStringLiteral("Von der Datei \"%1\" bliebe keine unveränderte Kopie übrig: Die "
+                            "übrigen Kopien wurden seit der Suche verändert oder fehlen.\r\n"
+                            "Soll die Datei trotzdem gelöscht werden?")
+                 .arg(name),
+             DeleteCaption, Question) != IDYES)
+    return;
+  if (!DeleteFoundFile(*fi, folders)) {
     MsgBox(QStringLiteral("Die Datei \"%1\" konnte nicht gelöscht werden.").arg(name),
            DeleteCaption, MB_ICONERROR);
     return;
@@ -64,14 +113,32 @@ void TMainForm::DeleteSelectedClick() {
                             "   \r\nSollen alle markierten Dateien gelöscht werden?"),
              DeleteCaption, Question) != IDYES)
     return;
-  if (const int64_t lost = FullyTickedGroups(tree_, *scanObject_);
-      lost > 0 &&
-      MsgBox(QStringLiteral("Bei %1 Gruppe(n) sind alle Dateien markiert. Damit würde von "
-                            "diesen Dateien keine einzige Kopie übrig bleiben.\r\nSollen "
-                            "trotzdem alle markierten Dateien gelöscht werden?")
-                 .arg(FormatCount(lost)),
-             DeleteCaption, Question) != IDYES)
-    return;
+  auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
+  FolderHandles folders(CommandFolders);
+  // Groups whose ticked files would leave no unchanged copy behind.
+  std::unordered_set<PNode> lastCopies;
+  {
+    BusyCommand busy(this, ListView);
+    PNodeArray groups;
+    scanObject_->CollectNodes(groups, nkGroup);
+    for (PNode g : groups) {
+      busy.Tick();
+      bool any = false;
+      for (PNode n = tree_.FirstChildOf(g); n != NoNode && !any; n = tree_.NextSiblingOf(n))
+        any = ticked(n);
+      if (any && !HasKeptCopy(tree_, g, ticked, folders))
+        lastCopies.insert(g);
+    }
+  }
+  const bool deleteLastCopies =
+      !lastCopies.empty() &&
+      MsgBox(QStringLiteral("Bei %1 Gruppe(n) sind alle Dateien markiert, oder die übrigen "
+                            "Kopien wurden seit der Suche verändert oder fehlen. Damit würde von "
+                            "diesen Dateien keine einzige unveränderte Kopie übrig bleiben.\r\n"
+                            "Sollen die markierten Dateien dieser Gruppen trotzdem gelöscht "
+                            "werden?")
+                 .arg(FormatCount(int64_t(lastCopies.size()))),
+             DeleteCaption, Question) == IDYES;
 
   QStringList failed;
   PNodeArray rows;
@@ -79,19 +146,33 @@ void TMainForm::DeleteSelectedClick() {
   scanObject_->CollectNodes(rows, nkDuplicate);
   {
     UpdateBracket bracket(tree_);
+    BusyCommand busy(this, ListView);
+    PNode group = NoNode;
+    bool kept = false;  // group still has a copy that stays
     for (PNode n : rows) {
-      if (tree_.GetCheckState(n) != csCheckedNormal)
+      busy.Tick();
+      if (!ticked(n))
         continue;
+      const bool last = lastCopies.count(tree_.ParentOf(n)) > 0;
+      if (last && !deleteLastCopies)
+        continue;  // stays ticked, as the user chose
+      if (!last && tree_.ParentOf(n) != group) {
+        // Looked at again right before the group's files go.
+        group = tree_.ParentOf(n);
+        kept = HasKeptCopy(tree_, group, ticked, folders);
+      }
       const Fi* fi = tree_.NodeData(n);
-      if (!DeleteFoundFile(*fi)) {
+      if ((!last && !kept) || !DeleteFoundFile(*fi, folders)) {
         failed << DisplayText(fi->Path());
         continue;
       }
       tree_.RemoveNode(n);
-      scanObject_->RemoveEmptyGroups();
-      StatusbarFill();
     }
+    // Once after the loop instead of after every deletion: the same tree in the end, but
+    // not the whole tree walked once per deleted file.
+    scanObject_->RemoveEmptyGroups();
   }
+  StatusbarFill();
   if (!failed.isEmpty())
     MsgBox(QStringLiteral("Folgende Dateien konnten nicht gelöscht werden:     \r\n\r\n") +
                failed.join(QStringLiteral("\r\n")),

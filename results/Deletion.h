@@ -1,11 +1,13 @@
 // Deletes a file that a search found, but only while it is still the file the search saw.
 #pragma once
 
+#include "engine/FoundFiles.h"
 #include "engine/MyStructs.h"
 
 // Removes the directory entry of file (its Dir and Name) for good. Refused, returning
-// false, when the entry is no longer a regular file (a folder, a symbolic link, a FIFO
-// ...), when its size or modification time differs from the record (it is then no longer
-// known to be a copy), when its folder has become a symbolic link, or when the system
-// refuses the deletion. A link is never followed to its target.
-bool DeleteFoundFile(const Fi& file);
+// false, when a symbolic link stands anywhere on the folder's path, when the folder is
+// no longer the one the walk saw, when the entry is no longer the recorded regular file
+// (its inode, size and modification time), or when the system refuses the deletion.
+// folders keeps the folders of one command open: a folder once found to be the walk's
+// stays that folder, whatever is renamed or linked in its place afterwards.
+bool DeleteFoundFile(const Fi& file, FolderHandles& folders);

@@ -2,6 +2,7 @@
 // default programs, and the program's own dialogs where the desktop has none.
 #include "util/MyShell.h"
 
+#include "engine/FoundFiles.h"
 #include "platform/DesktopApplications.h"
 #include "platform/ImageList.h"
 #include "platform/ShellDialogs.h"
@@ -256,6 +257,14 @@ bool FileExistsW(const std::string& path) {
     return !S_ISDIR(st.st_mode);
   if (errno == ENOENT || errno == ENOTDIR)
     return false;
+  if (errno == ENAMETOOLONG) {
+    // Too long for the kernel in one piece: the folder is reached step by step.
+    const size_t slash = path.rfind('/');
+    const Descriptor folder(OpenFolderNoLinks(path.substr(0, slash + 1)));
+    const std::string name = path.substr(slash + 1);
+    return folder.Get() >= 0 && ::fstatat(folder.Get(), name.c_str(), &st, 0) == 0 &&
+           !S_ISDIR(st.st_mode);
+  }
   // Denied access to the attributes does not mean the file is gone: ask for the entry
   // itself, then the folder.
   if (::lstat(path.c_str(), &st) == 0)

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QLabel>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,21 @@ public:
 const QString AskAll = QStringLiteral(
     "Diese Funktion löscht alle mit einem Häkchen versehenden Dateien.   \r\n"
     "Sollen alle markierten Dateien gelöscht werden?");
+QString AskLastCopies(int groups) {
+  return QStringLiteral(
+             "Bei %1 Gruppe(n) sind alle Dateien markiert, oder die übrigen Kopien "
+             "wurden seit der Suche verändert oder fehlen. Damit würde von diesen "
+             "Dateien keine einzige unveränderte Kopie übrig bleiben.\r\nSollen die "
+             "markierten Dateien dieser Gruppen trotzdem gelöscht werden?")
+      .arg(groups);
+}
+QString AskLastCopy(const char* name) {
+  return QStringLiteral(
+             "Von der Datei \"%1\" bliebe keine unveränderte Kopie übrig: Die übrigen "
+             "Kopien wurden seit der Suche verändert oder fehlen.\r\nSoll die Datei "
+             "trotzdem gelöscht werden?")
+      .arg(QString::fromUtf8(name));
+}
 const QString FailedHead =
     QStringLiteral("Folgende Dateien konnten nicht gelöscht werden:     \r\n\r\n");
 constexpr int QuestionFlags = 52;
@@ -232,11 +248,7 @@ TEST_F(Marking, DeletingEveryCopyOfAGroupAsksAgainAndRemovesTheHeader) {
 
   ASSERT_EQ(desktop.boxes.size(), 2u);
   ExpectBox(desktop.boxes[0], AskAll, QuestionFlags);
-  ExpectBox(desktop.boxes[1],
-            QStringLiteral("Bei 1 Gruppe(n) sind alle Dateien markiert. Damit würde von diesen "
-                           "Dateien keine einzige Kopie übrig bleiben.\r\nSollen trotzdem alle "
-                           "markierten Dateien gelöscht werden?"),
-            QuestionFlags);
+  ExpectBox(desktop.boxes[1], AskLastCopies(1), QuestionFlags);
   for (const std::string& p : {one, two, three, big})
     EXPECT_FALSE(Exists(p)) << p;
   PNodeArray groups;
@@ -418,7 +430,118 @@ TEST_F(Marking, DeletingTheFocusedLastCopyRemovesItsGroup) {
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(Members(groups[0]).size(), 3u);
   EXPECT_EQ(Status(), "3  Duplikate");
-  EXPECT_EQ(desktop.boxes.size(), 2u);  // the two questions, no error
+  // The questions, no error; the last copy is deleted only after its own question.
+  ASSERT_EQ(desktop.boxes.size(), 3u);
+  ExpectBox(desktop.boxes[2], AskLastCopy("big2.bin"), QuestionFlags);
+}
+
+// The copy that stays, big.bin, is no longer the file the search found; big2.bin, ticked
+// or focused, would then be the last copy of its content.
+TEST_F(Marking, AFileGoesOnlyWhileAnotherCopyIsUnchanged) {
+  struct Case {
+    const char* what;
+    std::function<void(TempTree&, const std::string&)> change;
+  } changes[] = {
+      {"edited",
+       [](TempTree& t, const std::string& p) {
+         t.File("a/big.bin", std::string(4999, 'x') + "y");
+         ShiftModified(p, 2000000000);
+       }},
+      {"removed", [](TempTree&, const std::string& p) { fs::remove(p); }},
+      {"replaced by another file of the same size",
+       [](TempTree& t, const std::string& p) {
+         fs::rename(t.File("other.bin", std::string(5000, 'x')), p);
+       }},
+  };
+  for (const Case& c : changes)
+    for (const bool focused : {false, true})
+      for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(std::string(c.what) + (focused ? ", focused" : ", ticked") +
+                     (answer == IDYES ? ", yes" : ", no"));
+        TempTree t;
+        SearchCopies(t);
+        c.change(t, big);
+        desktop.script = {IDYES, answer};
+        if (focused) {
+          list->SelectNode(Row(big2));
+          main->FileDeleteClick();
+        } else {
+          Tick(big2);
+          main->DeleteSelectedClick();
+        }
+        ASSERT_EQ(desktop.boxes.size(), 2u);
+        ExpectBox(desktop.boxes[1], focused ? AskLastCopy("big2.bin") : AskLastCopies(1),
+                  QuestionFlags);
+        EXPECT_EQ(Exists(big2), answer == IDNO);
+        if (answer == IDNO && !focused) {
+          EXPECT_TRUE(Ticked(Row(big2)));
+        }
+      }
+}
+
+TEST_F(Marking, DecliningTheLastCopiesKeepsOnlyThoseGroups) {
+  SearchCopies();
+  Tick(two);
+  Tick(big);
+  fs::remove(big2);
+  desktop.script = {IDYES, IDNO};
+  main->DeleteSelectedClick();
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  EXPECT_FALSE(Exists(two));
+  EXPECT_TRUE(Exists(big));
+  EXPECT_TRUE(Ticked(Row(big)));
+}
+
+// The folder one, two or three levels above the ticked file is moved away and a link to
+// it put in its place: the path still leads to the same file, but through a link.
+TEST_F(Marking, ALinkAnywhereOnThePathIsNeverFollowed) {
+  for (const char* folder : {"p/q/r", "p/q", "p"}) {
+    SCOPED_TRACE(folder);
+    TempTree t;
+    const std::string deep = t.File("p/q/r/deep.txt", "same");
+    SearchCopies(t);
+    Tick(deep);
+    fs::rename(t.Root() + folder, t.Root() + "moved");
+    fs::create_directory_symlink(t.Root() + "moved", t.Root() + folder);
+    ASSERT_TRUE(Exists(deep));
+    desktop.answer = IDYES;
+    main->DeleteSelectedClick();
+    ASSERT_EQ(desktop.boxes.size(), 2u);
+    ExpectBox(desktop.boxes[1], FailedHead + Native(deep), ErrorFlags);
+    EXPECT_TRUE(Exists(deep));
+    EXPECT_TRUE(Ticked(Row(deep)));
+  }
+}
+
+// Deeper than the kernel takes a path in one piece (4,096 bytes).
+TEST_F(Marking, ACopyUnderAVeryLongPathIsFoundAndDeleted) {
+  std::string relative;
+  const std::string part(200, 'v');
+  int folder = ::open(tree.Root().c_str(), O_PATH | O_DIRECTORY);
+  for (int level = 0; level < 25; ++level) {
+    ASSERT_EQ(::mkdirat(folder, part.c_str(), 0755), 0);
+    const int next = ::openat(folder, part.c_str(), O_PATH | O_DIRECTORY);
+    ::close(folder);
+    folder = next;
+    relative += part + "/";
+  }
+  const int fd = ::openat(folder, "tief.txt", O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(::write(fd, "same", 4), 4);
+  ::close(fd);
+  ::close(folder);
+  const std::string deep = tree.Root() + relative + "tief.txt";
+  ASSERT_GT(deep.size(), 5000u);
+
+  SearchCopies();
+  ASSERT_NE(Row(deep), NoNode) << "not in a group";
+  EXPECT_EQ(Tree().GetNodeKind(Row(deep)), nkDuplicate);
+  Tick(deep);
+  desktop.answer = IDYES;
+  main->DeleteSelectedClick();
+  EXPECT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(Row(deep), NoNode);
+  // Too deep for the temporary folder's own clean-up.
+  std::system(("rm -rf '" + tree.Root() + part + "'").c_str());
 }
 
 TEST_F(Marking, AFocusedFileThatChangedIsReportedAndKept) {
