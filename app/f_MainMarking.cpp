@@ -14,6 +14,8 @@ namespace {
 
 const QString DeleteCaption = QStringLiteral("Löschen");
 constexpr int Question = MB_YESNO | MB_ICONWARNING;
+// About deleting a last copy: Enter must not be enough.
+constexpr int LastCopyQuestion = Question | MB_DEFBUTTON2;
 
 // A member of the group, none of those leaving in this command, that still exists as the
 // search recorded it: while there is one, the files that leave are copies of it.
@@ -96,7 +98,7 @@ void TMainForm::FileDeleteClick() {
                             "übrigen Kopien wurden seit der Suche verändert oder fehlen.\r\n"
                             "Soll die Datei trotzdem gelöscht werden?")
                  .arg(name),
-             DeleteCaption, Question) != IDYES)
+             DeleteCaption, LastCopyQuestion) != IDYES)
     return;
   if (!DeleteFoundFile(*fi, folders)) {
     MsgBox(QStringLiteral("Die Datei \"%1\" konnte nicht gelöscht werden.").arg(name),
@@ -138,7 +140,7 @@ void TMainForm::DeleteSelectedClick() {
                             "Sollen die markierten Dateien dieser Gruppen trotzdem gelöscht "
                             "werden?")
                  .arg(FormatCount(int64_t(lastCopies.size()))),
-             DeleteCaption, Question) == IDYES;
+             DeleteCaption, LastCopyQuestion) == IDYES;
 
   QStringList failed;
   PNodeArray rows;

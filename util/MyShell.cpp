@@ -185,7 +185,7 @@ int ShellDesktop::MessageBox(const QString& text, const QString& caption, int fl
   if ((flags & 0x0F) == MB_YESNO) {
     QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(flags & MB_DEFBUTTON2 ? no : yes);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes ? IDYES : IDNO;

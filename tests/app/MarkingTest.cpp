@@ -53,6 +53,7 @@ QString AskLastCopy(const char* name) {
 const QString FailedHead =
     QStringLiteral("Folgende Dateien konnten nicht gelöscht werden:     \r\n\r\n");
 constexpr int QuestionFlags = 52;
+constexpr int LastCopyFlags = QuestionFlags | 256;  // No is the default
 constexpr int ErrorFlags = 16;
 
 bool Exists(const std::string& path) {
@@ -248,7 +249,7 @@ TEST_F(Marking, DeletingEveryCopyOfAGroupAsksAgainAndRemovesTheHeader) {
 
   ASSERT_EQ(desktop.boxes.size(), 2u);
   ExpectBox(desktop.boxes[0], AskAll, QuestionFlags);
-  ExpectBox(desktop.boxes[1], AskLastCopies(1), QuestionFlags);
+  ExpectBox(desktop.boxes[1], AskLastCopies(1), LastCopyFlags);
   for (const std::string& p : {one, two, three, big})
     EXPECT_FALSE(Exists(p)) << p;
   PNodeArray groups;
@@ -432,7 +433,7 @@ TEST_F(Marking, DeletingTheFocusedLastCopyRemovesItsGroup) {
   EXPECT_EQ(Status(), "3  Duplikate");
   // The questions, no error; the last copy is deleted only after its own question.
   ASSERT_EQ(desktop.boxes.size(), 3u);
-  ExpectBox(desktop.boxes[2], AskLastCopy("big2.bin"), QuestionFlags);
+  ExpectBox(desktop.boxes[2], AskLastCopy("big2.bin"), LastCopyFlags);
 }
 
 // The copy that stays, big.bin, is no longer the file the search found; big2.bin, ticked
@@ -471,7 +472,7 @@ TEST_F(Marking, AFileGoesOnlyWhileAnotherCopyIsUnchanged) {
         }
         ASSERT_EQ(desktop.boxes.size(), 2u);
         ExpectBox(desktop.boxes[1], focused ? AskLastCopy("big2.bin") : AskLastCopies(1),
-                  QuestionFlags);
+                  LastCopyFlags);
         EXPECT_EQ(Exists(big2), answer == IDNO);
         if (answer == IDNO && !focused) {
           EXPECT_TRUE(Ticked(Row(big2)));

@@ -7,10 +7,12 @@
 #include "engine/f_Status.h"
 #include "platform/TreeList.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <filesystem>
 
@@ -80,6 +82,42 @@ TEST(UserDelete, TicksFromTheMenuDeletedFromTheToolbarKeepTheUsersPlace) {
         << "Öffnen stays disabled: the selection was lost";
     EXPECT_EQ(s.Gui([&] { return s.Main()->StatusPanel0->text(); }), "30  Duplikate");
     s.Shot(s.Main(), "after-delete.png");
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+// Both copies ticked: Enter says Yes to the first question, but not to the one about
+// deleting the last copy.
+TEST(UserDelete, EnterDoesNotDeleteALastCopy) {
+  TempTree tree;
+  const std::string a = tree.File("a/Vertrag.pdf", std::string(9000, 'v'));
+  const std::string b = tree.File("b/Vertrag.pdf", std::string(9000, 'v'));
+  UserSession s;
+  s.Run([&] {
+    s.SearchFolder(tree.Root());
+    s.Click(s.Forms().StatusForm->CancelButton);
+    const ResultTree& t = s.Main()->Tree();
+    const PNode group = s.Gui([&] { return t.FirstNode(); });
+    s.Input().Click(s.AtRow(group), Qt::RightButton);
+    ASSERT_TRUE(s.WaitFor([&] { return s.Main()->PopupMenu->isVisible(); }));
+    s.ChooseFromOpenMenu(s.Main()->PopupMenu, "Markieren", "Gruppe setzen");
+    ASSERT_TRUE(s.WaitFor([&] {
+      return t.GetCheckState(t.FirstChildOf(group)) == csCheckedNormal &&
+             t.GetCheckState(t.LastChildOf(group)) == csCheckedNormal;
+    }));
+    s.ClickToolButton("TDeleteButton");
+    ASSERT_TRUE(s.MessageBoxText().startsWith("Diese Funktion"));
+    ASSERT_TRUE(s.WaitPlaced(s.Gui([] { return QApplication::activeModalWidget(); })));
+    s.Input().Key(XK_Return);
+    ASSERT_TRUE(s.WaitFor([] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      return box && box->text().startsWith("Bei 1 Gruppe(n)");
+    }));
+    ASSERT_TRUE(s.WaitPlaced(s.Gui([] { return QApplication::activeModalWidget(); })));
+    s.Input().Key(XK_Return);
+    EXPECT_TRUE(s.WaitFor([] { return !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(std::filesystem::exists(a) && std::filesystem::exists(b));
+    EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate); }), 2);
     EXPECT_TRUE(s.CloseProgram());
   });
 }

@@ -111,6 +111,9 @@ void UserSession::Run(const std::function<void()>& script) {
 }
 
 bool UserSession::WaitFor(const std::function<bool()>& condition, int ms) {
+  // Within a condition, which runs on the program's thread, waiting would stop the program.
+  if (onProgramThread())
+    return condition();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!Gui(condition)) {
     if (std::chrono::steady_clock::now() > deadline)
