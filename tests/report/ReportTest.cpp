@@ -265,10 +265,14 @@ protected:
         dialog->reject();
         return;
       }
-      // Typed, as a user would; the dialog's own question about an existing file would
-      // open from within accept, so accept runs outside this handler.
-      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-      QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+      // The dialog's own question about an existing file would open from within accept, so
+      // accept runs outside this handler. The name goes in right before it: the dialog
+      // selects the proposed file once its folder is listed, which puts that name back in
+      // the edit, and an existing name brings up the dialog's own question.
+      QTimer::singleShot(0, dialog, [dialog, name] {
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+        static_cast<QDialog*>(dialog)->accept();
+      });
     });
   }
   bool Exists(const char* name) { return QFile::exists(Path(name)); }
