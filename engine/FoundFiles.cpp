@@ -30,11 +30,12 @@ namespace {
 
 constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-// One step at a time, for paths the kernel will not take whole (longer than PATH_MAX) or
-// a kernel without openat2: O_NOFOLLOW refuses a link in any step.
-int openStepByStep(std::string_view path) {
-  Descriptor folder(::open("/", FolderFlags));
-  size_t start = 1;
+// One step at a time from base (the folder the path starts in, -1 for "/"), for paths the
+// kernel will not take whole (longer than PATH_MAX) or a kernel without openat2:
+// O_NOFOLLOW refuses a link in any step.
+int openStepByStep(int base, std::string_view path) {
+  Descriptor folder(base < 0 ? ::open("/", FolderFlags) : ::openat(base, ".", FolderFlags));
+  size_t start = 0;
   while (folder.Get() >= 0 && start < path.size()) {
     size_t end = path.find('/', start);
     if (end == std::string_view::npos)
@@ -48,6 +49,13 @@ int openStepByStep(std::string_view path) {
     start = end + 1;
   }
   return folder.Release();
+}
+
+// The folder in fd is the one the file's record names.
+bool isFolderOf(int fd, const Fi& file) {
+  struct stat st {};
+  return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == file.Dir.Device() &&
+         st.st_ino == file.Dir.Inode();
 }
 
 }  // namespace
@@ -66,17 +74,14 @@ int OpenFolderNoLinks(std::string_view path) {
   }
   // Also where openat2 is missing or refused (old kernels, some sandboxes); a genuine
   // failure fails again.
-  return openStepByStep(path);
+  return openStepByStep(-1, path);
 }
 
 int OpenFolderOf(const Fi& file, FolderState* state) {
   Descriptor folder(OpenFolderNoLinks(file.Dir.view()));
-  struct stat st {};
-  FolderState result = FolderState::Same;
-  if (folder.Get() < 0 || ::fstat(folder.Get(), &st) != 0)
-    result = FolderState::Gone;
-  else if (st.st_dev != file.Dir.Device() || st.st_ino != file.Dir.Inode())
-    result = FolderState::Replaced;
+  const FolderState result = folder.Get() < 0                  ? FolderState::Gone
+                             : !isFolderOf(folder.Get(), file) ? FolderState::Replaced
+                                                               : FolderState::Same;
   if (state)
     *state = result;
   return result == FolderState::Same ? folder.Release() : -1;
@@ -130,23 +135,42 @@ FolderHandles::FolderHandles(size_t keep) : keep_(keep < 1 ? 1 : keep) {}
 
 int FolderHandles::Get(const Fi& file, FolderState& state) {
   ++clock_;
-  for (Entry& e : entries_)
-    if (e.dev == file.Dir.Device() && e.ino == file.Dir.Inode()) {
+  const std::string_view path = file.Dir.view();
+  Entry* base = nullptr;  // the deepest kept folder above this one, for very long paths
+  for (Entry& e : entries_) {
+    if (e.folder.Device() == file.Dir.Device() && e.folder.Inode() == file.Dir.Inode()) {
       e.used = clock_;
       state = FolderState::Same;
       return e.fd.Get();
     }
-  Descriptor fd(OpenFolderOf(file, &state));
+    if (path.size() >= PATH_MAX && path.substr(0, e.folder.size()) == e.folder.view() &&
+        (!base || e.folder.size() > base->folder.size()))
+      base = &e;
+  }
+  Descriptor fd;
+  if (base) {
+    // Step by step from there, not from "/": a tree thousands of levels deep is reached
+    // in steps of the distance between its files.
+    fd = Descriptor(openStepByStep(base->fd.Get(), path.substr(base->folder.size())));
+    state = fd.Get() < 0 ? FolderState::Gone : FolderState::Same;
+    if (fd.Get() >= 0 && !isFolderOf(fd.Get(), file)) {
+      fd = Descriptor();
+      state = FolderState::Replaced;
+    }
+  } else {
+    fd = Descriptor(OpenFolderOf(file, &state));
+  }
   if (fd.Get() < 0)
     return -1;
+  Entry fresh{file.Dir, std::move(fd), clock_};
   if (entries_.size() < keep_) {
-    entries_.push_back(Entry{file.Dir.Device(), file.Dir.Inode(), std::move(fd), clock_});
+    entries_.push_back(std::move(fresh));
     return entries_.back().fd.Get();
   }
   Entry* oldest = &entries_.front();
   for (Entry& e : entries_)
     if (e.used < oldest->used)
       oldest = &e;
-  *oldest = Entry{file.Dir.Device(), file.Dir.Inode(), std::move(fd), clock_};
+  *oldest = std::move(fresh);
   return oldest->fd.Get();
 }

@@ -70,7 +70,7 @@ public:
 
 private:
   struct Entry {
-    uint64_t dev = 0, ino = 0;
+    SharedFolder folder;
     Descriptor fd;
     uint64_t used = 0;
   };

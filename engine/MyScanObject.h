@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 class ProgressDisplay;
 
@@ -93,7 +94,16 @@ private:
   struct DirIdHash {
     size_t operator()(const DirId& d) const { return std::hash<uint64_t>()(d.ino * 31 + d.dev); }
   };
-  void scanDirFd(int fd, const SharedFolder& dir, DirId id);
+  // A folder's entry as the file system lists it.
+  struct WalkEntry {
+    std::string name;
+    unsigned char type;
+  };
+  // The entries of the folder open in fd, in the file system's order, without . and ..
+  void readEntries(int fd, std::vector<WalkEntry>& entries);
+  // A descriptor of the walk's parent folder, reached from the folder in from (-1 for
+  // none) by "..", else by its path; -1 when neither leads to that folder.
+  static int backUp(int from, DirId parent, const std::string& path);
   // Records the folder open in fd as walked; false when it was walked already, or when it
   // lies on another device than its parent (parentDev, 0 for a root) or is a mount point.
   bool enterOnce(int fd, uint64_t parentDev, DirId& id);

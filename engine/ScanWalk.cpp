@@ -3,6 +3,8 @@
 // roots, a bind mount) is walked once, so no file can be listed as its own copy.
 #include "engine/MyScanObject.h"
 
+#include "engine/FoundFiles.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 #include <QFile>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,15 +25,6 @@ bool IsMountRoot(const struct statx& sx) {
   return (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
          (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
-
-// Closes a listing on every way out of a folder.
-struct Listing {
-  DIR* dir = nullptr;
-  ~Listing() {
-    if (dir)
-      ::closedir(dir);
-  }
-};
 
 }  // namespace
 
@@ -53,16 +48,127 @@ void TScanObject::ScanRoot(const QString& Root) {
   ScanDir(path);
 }
 
-void TScanObject::ScanDir(const std::string& Dir) {
-  const int fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0)
+void TScanObject::readEntries(int fd, std::vector<WalkEntry>& entries) {
+  // The listing reads through a second descriptor: closing it closes that one only.
+  DIR* listing = ::fdopendir(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!listing)
     return;
-  DirId id;
-  if (!enterOnce(fd, 0, id)) {
-    ::close(fd);
-    return;
+  while (!Stopped) {
+    const dirent* entry = ::readdir(listing);
+    if (!entry)
+      break;
+    Tick();
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+      continue;
+    entries.push_back({name, entry->d_type});
   }
-  scanDirFd(fd, SharedFolder(Dir, id.dev, id.ino), id);
+  ::closedir(listing);
+}
+
+// The walk keeps a stack of the folders it is in instead of recursing, and one folder open:
+// a tree a hundred thousand folders deep needs neither a deep call stack nor a descriptor
+// per level. Each folder's entries are read first and then taken in their order, a
+// sub-folder entered where it stands, so files are found in the order a recursive walk
+// finds them. Going back up, ".." must lead to the folder that was left; where it does not
+// (folders moved meanwhile), the folder is reached by its path or the rest of it is skipped.
+void TScanObject::ScanDir(const std::string& Dir) {
+  // A folder on the way down: the entries still to do, and where its path ends in the
+  // walk's path. Its shared record is made with its first file.
+  struct Frame {
+    uint64_t dev = 0, ino = 0;
+    std::vector<WalkEntry> entries;
+    size_t next = 0;
+    size_t pathEnd = 0;
+    SharedFolder folder;
+  };
+  Descriptor current(::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  DirId id;
+  if (current.Get() < 0 || !enterOnce(current.Get(), 0, id))
+    return;
+  std::string path = Dir;
+  std::vector<Frame> frames(1);
+  frames.back().dev = id.dev;
+  frames.back().ino = id.ino;
+  frames.back().pathEnd = path.size();
+  readEntries(current.Get(), frames.back().entries);
+  while (!frames.empty() && !Stopped) {
+    Frame& f = frames.back();
+    if (f.next == f.entries.size()) {
+      frames.pop_back();
+      if (frames.empty())
+        break;
+      Frame& parent = frames.back();
+      path.resize(parent.pathEnd);
+      current = Descriptor(backUp(current.Get(), DirId{parent.dev, parent.ino}, path));
+      if (current.Get() < 0)
+        parent.next = parent.entries.size();
+      continue;
+    }
+    const WalkEntry& e = f.entries[f.next++];
+    Tick();
+    const char* name = e.name.c_str();
+    if (e.type == DT_DIR || e.type == DT_UNKNOWN) {
+      Descriptor sub(::openat(current.Get(), name,
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+      if (sub.Get() >= 0) {
+        DirId subId;
+        if (!enterOnce(sub.Get(), f.dev, subId))
+          continue;
+        path.append(e.name).push_back('/');
+        Frame child;
+        child.dev = subId.dev;
+        child.ino = subId.ino;
+        child.pathEnd = path.size();
+        readEntries(sub.Get(), child.entries);
+        frames.push_back(std::move(child));  // f is gone from here on
+        current = std::move(sub);
+        continue;
+      }
+      if (e.type == DT_DIR)
+        continue;  // a folder that cannot be listed is skipped silently
+    } else if (e.type != DT_REG) {
+      continue;  // links, FIFOs, sockets and devices are not files to compare
+    }
+    struct statx sx {};
+    // A file mounted over another one is the same file twice: neither is listed.
+    if (::statx(current.Get(), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME,
+                &sx) != 0 ||
+        !S_ISREG(sx.stx_mode) || IsMountRoot(sx))
+      continue;
+    const PNode node = Tree->AppendChild();
+    if (node == NoNode)
+      continue;
+    ++FilesFound;
+    if (f.folder.empty())
+      f.folder = SharedFolder(path, f.dev, f.ino);
+    Fi* fi = Tree->NodeData(node);
+    fi->Name = SharedBytes(e.name);
+    fi->Dir = f.folder;
+    fi->Size = int64_t(sx.stx_size);
+    fi->Created = StampOf((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime);
+    fi->Modified = StampOf(sx.stx_mtime);
+    fi->Inode = sx.stx_ino;
+  }
+}
+
+int TScanObject::backUp(int from, DirId parent, const std::string& path) {
+  const auto same = [&](int fd) {
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == parent.dev && st.st_ino == parent.ino;
+  };
+  if (from >= 0) {
+    Descriptor up(::openat(from, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (same(up.Get()))
+      return up.Release();
+  }
+  Descriptor folder(OpenFolderNoLinks(path));
+  if (folder.Get() < 0)
+    return -1;
+  // OpenFolderNoLinks gives a descriptor for *at calls only; listing needs a readable one.
+  Descriptor readable(::openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  return same(readable.Get()) ? readable.Release() : -1;
 }
 
 bool TScanObject::enterOnce(int fd, uint64_t parentDev, DirId& id) {
@@ -76,66 +182,4 @@ bool TScanObject::enterOnce(int fd, uint64_t parentDev, DirId& id) {
       return false;
   }
   return walked_.insert(id).second;
-}
-
-void TScanObject::scanDirFd(int fd, const SharedFolder& dir, DirId id) {
-  Listing listing;
-  listing.dir = ::fdopendir(fd);
-  if (!listing.dir) {
-    ::close(fd);
-    return;
-  }
-  const std::string_view dirPath = dir.view();
-  std::string child;
-  while (true) {
-    if (Stopped)
-      break;
-    errno = 0;
-    const dirent* entry = ::readdir(listing.dir);
-    if (!entry)
-      break;
-    Tick();
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-      continue;
-    const unsigned char type = entry->d_type;
-    if (type == DT_DIR || type == DT_UNKNOWN) {
-      const int sub =
-          ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-      if (sub >= 0) {
-        DirId subId;
-        if (!enterOnce(sub, id.dev, subId)) {
-          ::close(sub);
-          continue;
-        }
-        child.assign(dirPath);
-        child.append(name);
-        child.push_back('/');
-        scanDirFd(sub, SharedFolder(child, subId.dev, subId.ino), subId);
-        continue;
-      }
-      if (type == DT_DIR)
-        continue;  // a folder that cannot be listed is skipped silently
-    } else if (type != DT_REG) {
-      continue;  // links, FIFOs, sockets and devices are not files to compare
-    }
-    struct statx sx {};
-    // A file mounted over another one is the same file twice: neither is listed.
-    if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME,
-                &sx) != 0 ||
-        !S_ISREG(sx.stx_mode) || IsMountRoot(sx))
-      continue;
-    const PNode node = Tree->AppendChild();
-    if (node == NoNode)
-      continue;
-    ++FilesFound;
-    Fi* fi = Tree->NodeData(node);
-    fi->Name = SharedBytes(name);
-    fi->Dir = dir;
-    fi->Size = int64_t(sx.stx_size);
-    fi->Created = StampOf((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime);
-    fi->Modified = StampOf(sx.stx_mtime);
-    fi->Inode = sx.stx_ino;
-  }
 }
