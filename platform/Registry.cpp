@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QStringView>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -44,6 +45,47 @@ bool Holdable(QStringView name) {
       return false;
   }
   return true;
+}
+
+// The system's reason for a failed call, in German and without a final full stop.
+QString SystemReason(int error) {
+  switch (error) {
+  case EACCES:
+  case EPERM:
+    return QStringLiteral("Zugriff verweigert");
+  case ENOSPC:
+    return QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei");
+  case EDQUOT:
+    return QStringLiteral("Der Speicherplatz des Benutzers ist erschöpft");
+  case EROFS:
+    return QStringLiteral("Das Dateisystem ist schreibgeschützt");
+  case ENOTDIR:
+    return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
+  case ENOENT:
+    return QStringLiteral("Ein Ordner auf dem Pfad fehlt");
+  case EISDIR:
+    return QStringLiteral("An der Stelle der Datei steht ein Ordner");
+  case EEXIST:
+    return QStringLiteral("An der Stelle des Ordners steht eine Datei");
+  case ENAMETOOLONG:
+    return QStringLiteral("Der Pfad ist zu lang");
+  case EFBIG:
+    return QStringLiteral("Die Datei wäre zu groß");
+  case EIO:
+    return QStringLiteral("Ein Ein-/Ausgabefehler ist aufgetreten");
+  case 0:
+    return QStringLiteral("Unbekannter Fehler");
+  default:
+    return QStringLiteral("Systemfehler %1").arg(error);
+  }
+}
+
+// The key under which a name is indexed: its ASCII letters folded, as SameName compares.
+QString Folded(QStringView name) {
+  QString folded = name.toString();
+  for (QChar& c : folded)
+    c = QChar(FoldAscii(c.unicode()));
+  return folded;
 }
 
 QStringList PathNames(const QString& path) {
@@ -359,33 +401,37 @@ RegistryError::RegistryError(const QString& message)
 
 // --- RegistryKey ----------------------------------------------------------------------------
 
-const RegistryKey::Value* RegistryKey::Find(const QString& name) const {
-  for (const Value& v : values_) {
-    if (SameName(v.Name, name))
-      return &v;
+RegistryKey::~RegistryKey() {
+  std::vector<std::unique_ptr<RegistryKey>> doomed = std::move(subkeys_);
+  while (!doomed.empty()) {
+    std::unique_ptr<RegistryKey> key = std::move(doomed.back());
+    doomed.pop_back();
+    for (auto& sub : key->subkeys_)
+      doomed.push_back(std::move(sub));
+    key->subkeys_.clear();
   }
-  return nullptr;
+}
+
+const RegistryKey::Value* RegistryKey::Find(const QString& name) const {
+  const auto it = valueIndex_.find(Folded(name));
+  return it == valueIndex_.end() ? nullptr : &values_[it->second];
 }
 
 void RegistryKey::Put(const QString& name, uint32_t kind, QByteArray data) {
   if (!Holdable(name))
     throw RegistryError(QStringLiteral("Ungültiger Name für einen Wert: '%1'.").arg(name));
-  for (Value& v : values_) {
-    if (SameName(v.Name, name)) {
-      v.Kind = kind;
-      v.Data = std::move(data);
-      return;
-    }
+  const auto [it, added] = valueIndex_.try_emplace(Folded(name), values_.size());
+  if (!added) {
+    values_[it->second].Kind = kind;
+    values_[it->second].Data = std::move(data);
+    return;
   }
   values_.push_back({name, kind, std::move(data)});
 }
 
 RegistryKey* RegistryKey::Subkey(QStringView name) const {
-  for (const auto& key : subkeys_) {
-    if (SameName(key->name_, name))
-      return key.get();
-  }
-  return nullptr;
+  const auto it = subkeyIndex_.find(Folded(name));
+  return it == subkeyIndex_.end() ? nullptr : subkeys_[it->second].get();
 }
 
 RegistryKey* RegistryKey::Child(const QString& name, bool create) {
@@ -393,8 +439,15 @@ RegistryKey* RegistryKey::Child(const QString& name, bool create) {
     return key;
   if (!create || !Holdable(name))
     return nullptr;
+  subkeyIndex_.emplace(Folded(name), subkeys_.size());
   subkeys_.push_back(std::unique_ptr<RegistryKey>(new RegistryKey(name)));
   return subkeys_.back().get();
+}
+
+void RegistryKey::reindexSubkeys() {
+  subkeyIndex_.clear();
+  for (size_t i = 0; i < subkeys_.size(); ++i)
+    subkeyIndex_.emplace(Folded(subkeys_[i]->name_), i);
 }
 
 bool RegistryKey::ValueExists(const QString& name) const {
@@ -437,7 +490,11 @@ void RegistryKey::WriteString(const QString& name, const QString& value) {
 }
 
 void RegistryKey::DeleteValue(const QString& name) {
-  std::erase_if(values_, [&](const Value& v) { return SameName(v.Name, name); });
+  if (std::erase_if(values_, [&](const Value& v) { return SameName(v.Name, name); }) == 0)
+    return;
+  valueIndex_.clear();
+  for (size_t i = 0; i < values_.size(); ++i)
+    valueIndex_.emplace(Folded(values_[i].Name), i);
 }
 
 QStringList RegistryKey::ValueNames() const {
@@ -454,35 +511,32 @@ QStringList RegistryKey::SubkeyNames() const {
   return names;
 }
 
-void RegistryKey::AppendText(const QString& path, bool isRoot, QByteArray* out) const {
+void RegistryKey::AppendSection(const QByteArray& path, bool isRoot, QByteArray* out) const {
   // A key with subkeys but no values needs no section: reading its subkeys' sections makes
   // it. An empty key needs one, or it would be lost.
-  if (!values_.empty() || (subkeys_.empty() && !isRoot)) {
-    out->append('[').append(path.toUtf8()).append("]\n");
-    for (const Value& v : values_) {
-      const qsizetype lineStart = out->size();
-      if (v.Name.isEmpty())
-        out->append('@');
-      else
-        AppendQuoted(v.Name, out);
-      out->append('=');
-      QString text;
-      if (v.Kind == REG_SZ && QuotableString(v.Data, &text)) {
-        AppendQuoted(text, out);
-      } else if (v.Kind == REG_DWORD && v.Data.size() == 4) {
-        out->append("dword:").append(
-            QByteArray::number(DwordOf(v.Data), 16).rightJustified(8, '0'));
-      } else {
-        out->append(v.Kind == REG_BINARY ? QByteArray("hex:")
-                                         : "hex(" + QByteArray::number(v.Kind, 16) + "):");
-        AppendHexList(v.Data, out->size() - lineStart, out);
-      }
-      out->append('\n');
+  if (values_.empty() && (!subkeys_.empty() || isRoot))
+    return;
+  out->append('[').append(path).append("]\n");
+  for (const Value& v : values_) {
+    const qsizetype lineStart = out->size();
+    if (v.Name.isEmpty())
+      out->append('@');
+    else
+      AppendQuoted(v.Name, out);
+    out->append('=');
+    QString text;
+    if (v.Kind == REG_SZ && QuotableString(v.Data, &text)) {
+      AppendQuoted(text, out);
+    } else if (v.Kind == REG_DWORD && v.Data.size() == 4) {
+      out->append("dword:").append(QByteArray::number(DwordOf(v.Data), 16).rightJustified(8, '0'));
+    } else {
+      out->append(v.Kind == REG_BINARY ? QByteArray("hex:")
+                                       : "hex(" + QByteArray::number(v.Kind, 16) + "):");
+      AppendHexList(v.Data, out->size() - lineStart, out);
     }
     out->append('\n');
   }
-  for (const auto& key : subkeys_)
-    key->AppendText(path + u'\\' + key->name_, false, out);
+  out->append('\n');
 }
 
 // --- RegistryStore --------------------------------------------------------------------------
@@ -507,15 +561,18 @@ RegistryStore::LoadResult RegistryStore::Load() {
   QFile in(file_);
   if (!in.exists())
     return LoadResult::NoFile;
-  if (!in.open(QIODevice::ReadOnly)) {
-    problem_ = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                   .arg(file_, in.errorString());
+  if (in.size() > MaxFileSize) {
+    problem_ = QStringLiteral(
+        "Die Datei ist größer als 16 MB und kann damit keine "
+        "Einstellungen von Tavinor enthalten.");
     return LoadResult::Damaged;
   }
-  const QByteArray bytes = in.readAll();
-  if (in.error() != QFileDevice::NoError) {
-    problem_ = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                   .arg(file_, in.errorString());
+  errno = 0;
+  const bool opened = in.open(QIODevice::ReadOnly);
+  const QByteArray bytes = opened ? in.readAll() : QByteArray();
+  if (!opened || in.error() != QFileDevice::NoError) {
+    const int reason = errno;
+    problem_ = QStringLiteral("Die Datei kann nicht gelesen werden: %1.").arg(SystemReason(reason));
     return LoadResult::Damaged;
   }
   return FromText(bytes, &problem_) ? LoadResult::Loaded : LoadResult::Damaged;
@@ -544,14 +601,17 @@ bool RegistryStore::Save(QString* error) const {
   std::error_code ec;
   std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), ec);
   if (ec) {
-    return fail(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2")
-                    .arg(folder, QString::fromLocal8Bit(ec.message())));
+    return fail(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2.")
+                    .arg(folder, SystemReason(ec.value())));
   }
   const QByteArray text = ToText();
   QSaveFile out(file_);
+  errno = 0;
+  // The system's reason, taken at once: Qt's own text for it is English.
   const auto failed = [&] {
-    return fail(QStringLiteral("Die Einstellungen können nicht in \"%1\" gespeichert werden: %2")
-                    .arg(file_, out.errorString()));
+    const int reason = errno;
+    return fail(QStringLiteral("Die Einstellungen können nicht in \"%1\" gespeichert werden: %2.")
+                    .arg(file_, SystemReason(reason)));
   };
   if (!out.open(QIODevice::WriteOnly))
     return failed();
@@ -600,15 +660,37 @@ bool RegistryStore::DeleteKey(const QString& path) {
     return false;
   const QString last = names.takeLast();
   RegistryKey* parent = OpenKey(names.join(u'\\'), false);
-  if (!parent)
+  if (!parent || std::erase_if(parent->subkeys_,
+                               [&](const auto& key) { return SameName(key->name_, last); }) == 0)
     return false;
-  return std::erase_if(parent->subkeys_,
-                       [&](const auto& key) { return SameName(key->name_, last); }) > 0;
+  parent->reindexSubkeys();
+  return true;
 }
 
 QByteArray RegistryStore::ToText() const {
   QByteArray out = QByteArray(kHeader) + "\n\n";
-  root_->AppendText(QString::fromUtf16(kRoot), true, &out);
+  // Keys in the order of a walk from the root, with one path that grows and shrinks: a
+  // path made anew for every key would cost the square of the nesting.
+  struct Step {
+    const RegistryKey* key;
+    qsizetype pathEnd;
+    size_t next = 0;
+  };
+  QByteArray path = QString::fromUtf16(kRoot).toUtf8();
+  std::vector<Step> steps{{root_.get(), path.size()}};
+  root_->AppendSection(path, true, &out);
+  while (!steps.empty()) {
+    Step& step = steps.back();
+    if (step.next == step.key->subkeys_.size()) {
+      steps.pop_back();
+      continue;
+    }
+    const RegistryKey* sub = step.key->subkeys_[step.next++].get();
+    path.truncate(step.pathEnd);
+    path.append('\\').append(sub->name_.toUtf8());
+    sub->AppendSection(path, false, &out);
+    steps.push_back({sub, path.size()});
+  }
   return out;
 }
 

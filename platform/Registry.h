@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,8 @@ class RegistryKey {
 public:
   RegistryKey(const RegistryKey&) = delete;
   RegistryKey& operator=(const RegistryKey&) = delete;
+  // Takes its subkeys down without recursing: a file may nest keys a million deep.
+  ~RegistryKey();
 
   bool ValueExists(const QString& name) const;
   uint32_t KindOf(const QString& name) const;  // REG_NONE when missing
@@ -73,11 +76,16 @@ private:
   // The subkey of that name; created when missing and create is set, unless the name is one
   // the file cannot hold.
   RegistryKey* Child(const QString& name, bool create);
-  void AppendText(const QString& path, bool isRoot, QByteArray* out) const;
+  // This key's section (when it needs one) and its values; path is the key's full name.
+  void AppendSection(const QByteArray& path, bool isRoot, QByteArray* out) const;
+  void reindexSubkeys();
 
   QString name_;
   std::vector<Value> values_;
   std::vector<std::unique_ptr<RegistryKey>> subkeys_;
+  // Positions by folded name: a key may hold a million values or subkeys.
+  std::unordered_map<QString, size_t> valueIndex_;
+  std::unordered_map<QString, size_t> subkeyIndex_;
 };
 
 // The user's keys, read from and written to one file. Paths are given as the Windows
@@ -96,8 +104,10 @@ public:
 
   enum class LoadResult { NoFile, Loaded, Damaged };
   // Replaces the keys in memory by the file's; every RegistryKey pointer handed out before is
-  // gone. A file that cannot be read or parsed leaves the store empty and gives Damaged;
-  // Problem() then says where ("Zeile N: ...") and what, in German.
+  // gone. A file that cannot be read or parsed, or one too large to be settings (over
+  // MaxFileSize), leaves the store empty and gives Damaged; Problem() then says where
+  // ("Zeile N: ...") and what, in German, as a sentence.
+  static constexpr qint64 MaxFileSize = qint64(16) << 20;
   LoadResult Load();
   QString Problem() const { return problem_; }
   // Renames a damaged file aside so nothing the user had is lost: "<file>.damaged", or

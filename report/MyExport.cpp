@@ -53,6 +53,9 @@ ReportOptions ReportOptionsOf(const TForms& forms) {
 }
 
 ReportFile::ReportFile(const QString& FileName) : file_(FileName) {
+  // A folder the user may not write to can still hold a report the user may overwrite:
+  // then, and only then, the report is written in place.
+  file_.setDirectWriteFallback(true);
   // Written in large pieces of our own: no second buffer in between.
   failed_ = !file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   buffer_.reserve(BufferSize + 4096);
@@ -94,7 +97,8 @@ void BuildReport(ReportLines& lines, const ResultTree& tree, const TScanObject& 
   for (const QString& line : options.Head)
     lines << line;
   if (!options.Title.isEmpty())
-    lines << QStringLiteral(R"(<h2 style="font-size:24px;">)") + Html(options.Title) +
+    // The user's own text, written as typed: it may hold markup or entities (&copy;).
+    lines << QStringLiteral(R"(<h2 style="font-size:24px;">)") + options.Title +
                  QStringLiteral("</h2>");
   lines << QStringLiteral(R"(<table border="0" cellpadding="0" cellspacing="0" class="tb">)")
         << QStringLiteral("<tr>");

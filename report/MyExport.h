@@ -36,7 +36,8 @@ public:
 
 // The report file: UTF-16LE after a byte-order mark, CR LF between lines and none after the
 // last. The lines go to a temporary file beside FileName, which replaces it only on Commit:
-// an old report stays whole when writing fails.
+// an old report stays whole when writing fails. Only where no temporary file can be made
+// in the folder is FileName written in place.
 class ReportFile final : public ReportLines {
 public:
   explicit ReportFile(const QString& FileName);

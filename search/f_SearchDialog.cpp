@@ -280,6 +280,21 @@ void TSearchForm::SelectFolder(const QString& path) {
     return;
   }
   QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+  // The folder tree opens one level after the other, and past a few hundred levels it
+  // takes minutes: a deeper folder is picked at its ancestor at the deepest level shown.
+  // Longer paths than the system takes whole cannot be shown at all.
+  constexpr qsizetype DeepestLevel = 200, LongestPath = 4095;
+  const QStringList levels = folder.split(u'/', Qt::SkipEmptyParts);
+  if (levels.size() > DeepestLevel || folder.size() > LongestPath) {
+    folder.clear();
+    for (const QString& level : levels.first(std::min(levels.size(), DeepestLevel))) {
+      if (folder.size() + 1 + level.size() > LongestPath)
+        break;
+      folder += u'/' + level;
+    }
+    if (folder.isEmpty())
+      folder = QStringLiteral("/");
+  }
   while (folder != QLatin1String("/") && !QFileInfo(folder).isDir()) {
     const qsizetype slash = folder.lastIndexOf(u'/');
     folder = slash <= 0 ? QStringLiteral("/") : folder.left(slash);

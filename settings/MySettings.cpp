@@ -15,8 +15,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
+#include <climits>
 #include <stdexcept>
 
 namespace {
@@ -49,10 +51,13 @@ void ReadMainKey(const RegistryKey& key, TForms& forms) {
   TMainForm& main = *forms.MainForm;
   if (key.ValueExists(QStringLiteral("SaveSettings")))
     forms.OptionsForm->SaveSettings->setChecked(key.ReadBool(QStringLiteral("SaveSettings")));
+  // A stored size larger than the screen is no size a window had: it would only cost
+  // memory (a window of 32,767 x 32,767 pixels takes gigabytes).
+  const QSize room = main.screen() ? main.screen()->availableSize() : QSize(INT_MAX, INT_MAX);
   if (key.ValueExists(QStringLiteral("Width")))
-    main.resize(key.ReadInteger(QStringLiteral("Width")), main.height());
+    main.resize(std::min(key.ReadInteger(QStringLiteral("Width")), room.width()), main.height());
   if (key.ValueExists(QStringLiteral("Height")))
-    main.resize(main.width(), key.ReadInteger(QStringLiteral("Height")));
+    main.resize(main.width(), std::min(key.ReadInteger(QStringLiteral("Height")), room.height()));
   if (key.ValueExists(QStringLiteral("Left")))
     MoveInsideTo(main, key.ReadInteger(QStringLiteral("Left")), main.geometry().y());
   if (key.ValueExists(QStringLiteral("Top")))
@@ -151,22 +156,31 @@ void StoreToolbars(RegistryStore& store, TMainForm& main) {
   }
 }
 
+const QString ToEndWithoutSaving = QStringLiteral(
+    "Um Tavinor ohne Speichern zu beenden, nehmen Sie in den Optionen (Seite \"Ansicht\") das "
+    "Häkchen bei \"Einstellungen dauerhaft speichern\" heraus.");
+
 // Keeps an unreadable file for the user instead of overwriting it; false when even that
-// failed. The message says what happened either way.
-bool SetAsideDamaged(RegistryStore& store) {
+// failed. The message says what happened either way, and what follows: at start-up the
+// defaults, at the end a fresh file, or nothing saved.
+bool SetAsideDamaged(RegistryStore& store, bool closing) {
   const QString aside = store.SetAside();
+  const QString head =
+      QStringLiteral("Die gespeicherten Einstellungen in \"%1\" können nicht gelesen werden. %2 ")
+          .arg(store.File(), store.Problem());
   if (aside.isEmpty()) {
-    MsgBox(QStringLiteral("Die gespeicherten Einstellungen in \"%1\" können nicht gelesen werden "
-                          "(%2). Die Datei bleibt unverändert; Tavinor verwendet die "
-                          "Standardeinstellungen.")
-               .arg(store.File(), store.Problem()),
+    MsgBox(head + (closing ? QStringLiteral("Die Datei bleibt unverändert; die Einstellungen "
+                                            "wurden nicht gespeichert.\r\n") +
+                                 ToEndWithoutSaving
+                           : QStringLiteral("Die Datei bleibt unverändert; Tavinor verwendet die "
+                                            "Standardeinstellungen.")),
            Caption, MB_OK | MB_ICONERROR);
     return false;
   }
-  MsgBox(QStringLiteral("Die gespeicherten Einstellungen in \"%1\" können nicht gelesen werden "
-                        "(%2). Die Datei wurde als \"%3\" aufbewahrt; Tavinor verwendet die "
-                        "Standardeinstellungen.")
-             .arg(store.File(), store.Problem(), aside),
+  MsgBox(head + QStringLiteral("Die Datei wurde als \"%1\" aufbewahrt; ").arg(aside) +
+             (closing ? QStringLiteral("die Einstellungen werden in einer neuen Datei "
+                                       "gespeichert.")
+                      : QStringLiteral("Tavinor verwendet die Standardeinstellungen.")),
          Caption, MB_OK | MB_ICONWARNING);
   return true;
 }
@@ -178,7 +192,7 @@ void LoadSettings(TForms& forms) {
   case RegistryStore::LoadResult::NoFile:
     return;
   case RegistryStore::LoadResult::Damaged:
-    SetAsideDamaged(store);
+    SetAsideDamaged(store, false);
     return;
   case RegistryStore::LoadResult::Loaded:
     break;
@@ -205,7 +219,7 @@ bool StoreSettings(TForms& forms) {
   TMainForm& main = *forms.MainForm;
   TOptionsForm& o = *forms.OptionsForm;
   RegistryStore store(RegistryStore::UserFile());
-  if (store.Load() == RegistryStore::LoadResult::Damaged && !SetAsideDamaged(store))
+  if (store.Load() == RegistryStore::LoadResult::Damaged && !SetAsideDamaged(store, true))
     return false;
   try {
     if (RegistryKey* key = store.OpenKey(MainKey, true)) {
@@ -247,7 +261,7 @@ bool StoreSettings(TForms& forms) {
   }
   QString error;
   if (!store.Save(&error)) {
-    MsgBox(error, Caption, MB_OK | MB_ICONERROR);
+    MsgBox(error + QStringLiteral("\r\n") + ToEndWithoutSaving, Caption, MB_OK | MB_ICONERROR);
     return false;
   }
   return true;

@@ -502,8 +502,9 @@ TEST_F(RegistryFiles, SaveWhereTheFolderCannotBeMadeFails) {
   QString error;
   EXPECT_FALSE(store.Save(&error));
   EXPECT_TRUE(error.contains(Path("Orv"))) << error.toStdString();
-  EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(ENOTDIR))) ||
-              error.contains(QString::fromLocal8Bit(strerror(EEXIST))))
+  // The system's reason, in German, as a sentence.
+  EXPECT_TRUE(error.endsWith(": Ein Teil des Pfades ist kein Ordner.") ||
+              error.endsWith(": An der Stelle des Ordners steht eine Datei."))
       << error.toStdString();
   EXPECT_EQ(ReadFile(Path("Orv")), "a file, not a folder");
   EXPECT_EQ(Entries(), QStringList({"Orv"}));
@@ -522,7 +523,7 @@ TEST_F(RegistryFiles, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_FALSE(store.Save(&error));
   }
   EXPECT_TRUE(error.contains(store.File())) << error.toStdString();
-  EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << error.toStdString();
+  EXPECT_TRUE(error.endsWith(": Die Datei wäre zu groß.")) << error.toStdString();
   EXPECT_EQ(ReadFile(store.File()), before);
   EXPECT_EQ(Entries(), QStringList({"Tavinor.reg"}));  // no temporary file left over
 }
@@ -564,6 +565,68 @@ TEST_F(RegistryFiles, KilledWriterNeverLeavesADamagedFile) {
       EXPECT_EQ(window->ReadString("Lines"), QStringLiteral("%1\n%1").arg(counter));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Files far beyond anything the program writes, as a damaged or hostile file may be: each
+// loads, writes back and goes again without recursing per level or searching per value.
+TEST_F(RegistryFiles, HugeNestingAndManyValuesLoadAndSaveWhole) {
+  const QByteArray head = "Windows Registry Editor Version 5.00\n\n";
+  struct Case {
+    const char* what;
+    QByteArray text;
+    QString key;  // a key the store must then hold
+    QString value;
+  };
+  QByteArray nested = head + "[HKEY_CURRENT_USER";
+  QString deepest;
+  for (int level = 0; level < 200000; ++level) {
+    nested += "\\k";
+    deepest += "\\k";
+  }
+  nested += "]\n\"Tief\"=dword:00000001\n\n";
+  QByteArray wide = head + "[HKEY_CURRENT_USER\\Breit]\n";
+  for (int i = 0; i < 200000; ++i)
+    wide += "\"Wert" + QByteArray::number(i) + "\"=dword:00000001\n";
+  wide += "\n";
+  QByteArray keys = head;
+  for (int i = 0; i < 100000; ++i)
+    keys += "[HKEY_CURRENT_USER\\Viele\\k" + QByteArray::number(i) + "]\n\"x\"=\"y\"\n\n";
+  const Case cases[] = {
+      {"200,000 nested keys", nested, deepest, "Tief"},
+      {"200,000 values in one key", wide, "\\Breit", "Wert199999"},
+      {"100,000 keys side by side", keys, "\\Viele\\k99999", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(Path("Tavinor.reg"), c.text);
+    {
+      RegistryStore store(Path("Tavinor.reg"));
+      ASSERT_EQ(store.Load(), RegistryStore::LoadResult::Loaded) << store.Problem().toStdString();
+      ASSERT_TRUE(store.Save());
+    }
+    RegistryStore again(Path("Tavinor.reg"));
+    ASSERT_EQ(again.Load(), RegistryStore::LoadResult::Loaded);
+    const RegistryKey* key = again.OpenKey(c.key, false);
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->ValueExists(c.value));
+  }
+}
+
+TEST_F(RegistryFiles, AFileTooLargeToBeSettingsIsDamaged) {
+  QByteArray text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n";
+  const QByteArray line = "\"Wert\"=\"" + QByteArray(1000, 'x') + "\"\n";
+  while (text.size() <= RegistryStore::MaxFileSize)
+    text += line;
+  WriteFile(Path("Tavinor.reg"), text);
+  RegistryStore store(Path("Tavinor.reg"));
+  EXPECT_EQ(store.Load(), RegistryStore::LoadResult::Damaged);
+  EXPECT_EQ(store.Problem(),
+            "Die Datei ist größer als 16 MB und kann damit keine "
+            "Einstellungen von Tavinor enthalten.");
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(ReportBrowser, ShowsTheRowsAsTextInTreeOrder) {
   scan->ElapsedSeconds = 3725;
   scan->ComparedCount = 1234;
   scan->FilesFound = 98765;
-  options()->ExportTitle->setText("A & B <i>x</i>");
+  options()->ExportTitle->setText("A & B &copy; <i>x</i>");
   options()->ExportW3C->setChecked(false);  // the badge would be fetched from the network
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   const QDateTime before = QDateTime::currentDateTime();
@@ -156,8 +156,9 @@ TEST_F(ReportBrowser, ShowsTheRowsAsTextInTreeOrder) {
   EXPECT_EQ(shown["charset"].toString().toStdString(), "UTF-16LE");
   EXPECT_EQ(shown["title"].toString().toStdString(), "Report");
   ASSERT_EQ(shown["headings"].toArray().size(), 1);
-  EXPECT_EQ(shown["headings"][0]["text"].toString().toStdString(), "A & B <i>x</i>");
-  EXPECT_EQ(shown["headings"][0]["elements"].toInt(), 0);
+  // The title as the user typed it; names and folders below stay text.
+  EXPECT_EQ(shown["headings"][0]["text"].toString().toStdString(), "A & B © x");
+  EXPECT_EQ(shown["headings"][0]["elements"].toInt(), 1);
   EXPECT_EQ(shown["images"].toInt(), 0);
 
   const QJsonArray tables = shown["tables"].toArray();

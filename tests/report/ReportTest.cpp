@@ -6,8 +6,11 @@
 #include "settings/HTMLHeader.h"
 #include "settings/f_Options.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QTimer>
 #include <csignal>
 
@@ -86,10 +90,10 @@ TEST_F(Report, TitleLine) {
   Group({"x", "y"}, 1);
   const std::pair<QString, QStringList> cases[] = {
       {"", {}},
-      {"A<B>C", {R"(<h2 style="font-size:24px;">A&lt;B&gt;C</h2>)"}},
-      // Shown as "A & B" and "Über "alles"" by a browser.
-      {"A & B", {R"(<h2 style="font-size:24px;">A &amp; B</h2>)"}},
-      {"Über \"alles\"", {R"(<h2 style="font-size:24px;">Über &quot;alles&quot;</h2>)"}},
+      // The user's own text, as typed: markup and entities included.
+      {"A & B", {R"(<h2 style="font-size:24px;">A & B</h2>)"}},
+      {"&copy; <i>ich</i>", {R"(<h2 style="font-size:24px;">&copy; <i>ich</i></h2>)"}},
+      {"Über \"alles\"", {R"(<h2 style="font-size:24px;">Über "alles"</h2>)"}},
   };
   for (const auto& [title, line] : cases) {
     options()->ExportTitle->setText(title);
@@ -240,6 +244,37 @@ TEST(ReportFile, AFailedWriteLeavesTheOldReportWhole) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"r.html"});
+}
+
+// A report the user may overwrite, in a folder where the user may not make a file: the
+// temporary file cannot be made there, so the report is written in place.
+TEST(ReportFile, AFolderTheUserMayNotWriteTakesTheReportInPlace) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("r.html");
+  ASSERT_TRUE(WriteReportFile(file, {"alt"}));
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  QProcess writer;
+  if (::geteuid() == 0) {
+    // Root may write anywhere: the writer runs as nobody, who owns the report only.
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    writer.setChildProcessModifier([] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+        ::_exit(3);
+    });
+  } else {
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+  }
+  // Started from the folder, which nobody may read, unlike the build's.
+  const QString program = dir.filePath("report_writer");
+  ASSERT_TRUE(QFile::copy(REPORT_WRITER, program));
+  writer.start(program, {file});
+  ASSERT_TRUE(writer.waitForFinished(30000));
+  ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+  EXPECT_EQ(writer.exitCode(), 0);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith(QByteArray("\xFF\xFE<\0h\0", 6)));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"r.html", "report_writer"}));
 }
 
 TEST(ReportName, HtmlOrHtmInAnyCaseAfterTheLastSlash) {

@@ -9,7 +9,10 @@
 #include "platform/TreeList.h"
 #include "search/f_SearchDialog.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -493,4 +496,28 @@ TEST_F(SearchDialog, OpensCentredOverTheMainWindowOnlyTheFirstTime) {
   EXPECT_EQ(form->pos(), placed);
 }
 
+}  // namespace
+namespace {
+// The folder tree opens a level at a time, which past a few hundred levels takes minutes:
+// a folder a thousand levels deep is picked at its ancestor two hundred levels down.
+TEST_F(SearchDialogOnFolders, AFolderFarTooDeepIsPickedAtTheDeepestLevelShown) {
+  const std::string top = tree.Dir("tief");
+  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < 1000; ++level) {
+    ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+    const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+  }
+  ::close(fd);
+  std::string deep = top, shown;
+  for (int level = 0; level < 1000; ++level)
+    deep += "d/";
+  const QStringList levels = QString::fromStdString(top).split(u'/', Qt::SkipEmptyParts);
+  shown = top;
+  for (qsizetype level = levels.size(); level < 200; ++level)
+    shown += "d/";
+  form->SelectFolder(QString::fromStdString(deep));
+  EXPECT_EQ(form->SelectedFolder(), QString::fromStdString(shown).chopped(1));
+}
 }  // namespace

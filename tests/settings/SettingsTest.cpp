@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -310,10 +311,71 @@ TEST_F(Settings, AStoreThatCannotBeWrittenKeepsTheProgramOpen) {
   EXPECT_TRUE(main->isVisible());
   ASSERT_EQ(desktop.boxes.size(), 1u);
   EXPECT_EQ(desktop.boxes[0].flags, MB_OK | MB_ICONERROR);
+  // The reason in German, and the way out.
+  EXPECT_EQ(desktop.boxes[0].text,
+            QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: Ein Teil des Pfades ist "
+                           "kein Ordner.\r\nUm Tavinor ohne Speichern zu beenden, nehmen Sie in "
+                           "den Optionen (Seite \"Ansicht\") das Häkchen bei \"Einstellungen "
+                           "dauerhaft speichern\" heraus.")
+                .arg(Folder()));
   // Unticking the box lets the run end: there is nothing to keep.
   options->SaveSettings->setChecked(false);
   EXPECT_TRUE(End());
   QFile::remove(Folder());
+}
+
+// A file found damaged at the end: kept aside and the settings saved anew, or, when it
+// cannot even be kept aside, nothing saved and the way out named.
+TEST_F(Settings, ADamagedFileAtTheEndSaysWhatBecameOfTheSettings) {
+  const QByteArray damaged("Windows Registry Editor Version 5.00\n\n\0\n", 41);
+  for (const bool asideFails : {false, true}) {
+    SCOPED_TRACE(asideFails ? "cannot be kept aside" : "kept aside");
+    QDir(Folder()).removeRecursively();
+    Start();
+    options->SaveSettings->setChecked(true);
+    desktop.boxes.clear();
+    WriteFile(damaged);
+    // Every name it could be kept under taken.
+    for (int n = 1; asideFails && n <= 1000; ++n)
+      QDir().mkpath(n == 1 ? File() + ".damaged"
+                           : QStringLiteral("%1.damaged-%2").arg(File()).arg(n));
+    const bool ended = End();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    const QString text = desktop.boxes[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Die gespeicherten Einstellungen in \"%1\" "
+                                               "können nicht gelesen werden. Zeile 3: ")
+                                    .arg(File())))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Nullzeichen). ")) << text.toStdString();
+    EXPECT_FALSE(text.contains(".).") || text.contains("..")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Standardeinstellungen")) << text.toStdString();
+    EXPECT_EQ(ended, !asideFails);
+    if (asideFails) {
+      EXPECT_TRUE(
+          text.contains("die Einstellungen wurden nicht gespeichert.\r\nUm Tavinor "
+                        "ohne Speichern zu beenden"))
+          << text.toStdString();
+      options->SaveSettings->setChecked(false);
+      EXPECT_TRUE(End());
+    } else {
+      EXPECT_TRUE(text.endsWith("die Einstellungen werden in einer neuen Datei gespeichert."))
+          << text.toStdString();
+    }
+  }
+  QDir(Folder()).removeRecursively();
+}
+
+TEST_F(Settings, AStoredSizeBeyondTheScreenIsCutToIt) {
+  WriteStore(
+      "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
+      "\"Width\"=dword:7fffffff\n"
+      "\"Height\"=dword:7fffffff\n"
+      "\"Left\"=dword:00000007\n\n");
+  Start();
+  const QSize room = main->screen()->availableSize();
+  EXPECT_LE(main->width(), room.width());
+  EXPECT_LE(main->height(), room.height());
+  EXPECT_EQ(main->geometry().x(), 7);  // the place stays as stored
 }
 
 TEST_F(Settings, ToolbarSideIsKept) {
