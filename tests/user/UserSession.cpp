@@ -80,10 +80,14 @@ void UserSession::awaitAnswer(const std::function<std::future_status()>& poll) {
 void UserSession::Run(const std::function<void()>& script) {
   std::atomic<bool> done{false};
   std::thread driver([&] {
-    EXPECT_TRUE(WaitFor([this] {
-      const QWindow* w = Main()->windowHandle();
-      return w && w->isExposed();
-    })) << "the main window did not come up";
+    // A loaded machine may take a while to start the window manager and show the window.
+    EXPECT_TRUE(WaitFor(
+        [this] {
+          const QWindow* w = Main()->windowHandle();
+          return w && w->isExposed();
+        },
+        30000))
+        << "the main window did not come up";
     // The window manager gives a new window the focus; a user clicks where it did not.
     if (!WaitFor([this] { return Main()->isActiveWindow(); }, 2000))
       FocusMain();
