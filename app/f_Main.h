@@ -53,6 +53,8 @@ public:
   void OpenFolderClick();
   void FileDeleteClick();
   void DeleteSelectedClick();
+  // Replaces every ticked file by a hard link to an unchanged copy in its group.
+  void ReplaceWithLinksClick();
   void GroupSelectClick();
   void GroupUnSelectClick();
   void SelectAllButNotFirst();

@@ -20,7 +20,7 @@
 namespace {
 
 // When an item is enabled.
-enum class When { Always, Rows, File, Group };
+enum class When { Always, Rows, File, Group, Ticked };
 
 struct Command {
   const char* name;
@@ -39,6 +39,11 @@ const Command FileMenu[] = {
     {"MProperty", "Eigenschaften      ", QKeySequence(Qt::CTRL | Qt::Key_E), &M::FilePropertyClick,
      When::File},
     {"MDelete", "Löschen", QKeySequence(Qt::Key_Delete), &M::FileDeleteClick, When::File},
+    {"MReplaceLinks",
+     "Durch harte Verknüpfungen ersetzen",
+     {},
+     &M::ReplaceWithLinksClick,
+     When::Ticked},
     {"m2", "-", {}, nullptr, When::Always},
     {"MExit", "Beenden", QKeySequence(Qt::ALT | Qt::Key_F4), &M::ExitClick, When::Always},
 };
@@ -79,6 +84,11 @@ const Command Popup[] = {
     {"PProperty", "Eigenschaften", QKeySequence(Qt::CTRL | Qt::Key_E), &M::FilePropertyClick,
      When::File},
     {"PDelete", "Löschen", QKeySequence(Qt::Key_Delete), &M::FileDeleteClick, When::File},
+    {"PReplaceLinks",
+     "Durch harte Verknüpfungen ersetzen",
+     {},
+     &M::ReplaceWithLinksClick,
+     When::Ticked},
     {"N6", "-", {}, nullptr, When::Always},
 };
 const Command MarkMenu[] = {
@@ -196,6 +206,9 @@ void TMainForm::OnIdle() {
       break;
     case When::Group:
       enabled = group;
+      break;
+    case When::Ticked:
+      enabled = tree_.CheckedCount() > 0;
       break;
     case When::Always:
       break;

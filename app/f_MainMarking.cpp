@@ -3,9 +3,11 @@
 
 #include "platform/TreeList.h"
 #include "results/Deletion.h"
+#include "settings/f_Options.h"
 #include "util/MyShell.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <unordered_set>
@@ -76,6 +78,29 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The words of the delete commands: deleting for good, or moving to the trash.
+struct DeleteWords {
+  explicit DeleteWords(bool trash)
+      : how(trash ? Removal::Trash : Removal::Delete),
+        done(trash ? QStringLiteral("in den Papierkorb verschoben") : QStringLiteral("gelöscht")),
+        command(trash ? QStringLiteral("verschiebt alle mit einem Häkchen versehenden Dateien in "
+                                       "den Papierkorb")
+                      : QStringLiteral("löscht alle mit einem Häkchen versehenden Dateien")) {}
+  Removal how;
+  QString done;     // "... werden?" and "... konnte nicht ... werden."
+  QString command;  // what the ticked-files command does
+};
+
+// A line of a failure list: the path, and the reason where there is one.
+QString FailureLine(const Fi& file, const QString& reason) {
+  const QString path = DisplayText(file.Path());
+  return reason.isEmpty() ? path : path + QStringLiteral(" (") + reason + u')';
+}
+
+}  // namespace
+
 void TMainForm::FileDeleteClick() {
   const PNode node = ListView->FocusedNode();
   if (node == NoNode)
@@ -86,8 +111,9 @@ void TMainForm::FileDeleteClick() {
     return;
   if (!FileExistsW(fi->Path()))
     return;
+  const DeleteWords words(forms_.OptionsForm && forms_.OptionsForm->UseTrash->isChecked());
   const QString name = DisplayText(fi->Name.view());
-  if (MsgBox(QStringLiteral("Soll die Datei \"%1\" wirklich gelöscht werden?").arg(name),
+  if (MsgBox(QStringLiteral("Soll die Datei \"%1\" wirklich %2 werden?").arg(name, words.done),
              DeleteCaption, Question) != IDYES)
     return;
   FolderHandles folders(CommandFolders);
@@ -96,12 +122,17 @@ void TMainForm::FileDeleteClick() {
           tree_, tree_.ParentOf(node), [node](PNode n) { return n == node; }, folders) &&
       MsgBox(QStringLiteral("Von der Datei \"%1\" bliebe keine unveränderte Kopie übrig: Die "
                             "übrigen Kopien wurden seit der Suche verändert oder fehlen.\r\n"
-                            "Soll die Datei trotzdem gelöscht werden?")
-                 .arg(name),
+                            "Soll die Datei trotzdem %2 werden?")
+                 .arg(name, words.done),
              DeleteCaption, LastCopyQuestion) != IDYES)
     return;
-  if (!DeleteFoundFile(*fi, folders)) {
-    MsgBox(QStringLiteral("Die Datei \"%1\" konnte nicht gelöscht werden.").arg(name),
+  QString reason;
+  if (!RemoveFoundFile(*fi, folders, words.how, &reason)) {
+    // The specified text for deleting; the trash also says why it refused.
+    MsgBox(words.how == Removal::Delete || reason.isEmpty()
+               ? QStringLiteral("Die Datei \"%1\" konnte nicht %2 werden.").arg(name, words.done)
+               : QStringLiteral("Die Datei \"%1\" konnte nicht %2 werden: %3.")
+                     .arg(name, words.done, reason),
            DeleteCaption, MB_ICONERROR);
     return;
   }
@@ -111,8 +142,9 @@ void TMainForm::FileDeleteClick() {
 }
 
 void TMainForm::DeleteSelectedClick() {
-  if (MsgBox(QStringLiteral("Diese Funktion löscht alle mit einem Häkchen versehenden Dateien."
-                            "   \r\nSollen alle markierten Dateien gelöscht werden?"),
+  const DeleteWords words(forms_.OptionsForm && forms_.OptionsForm->UseTrash->isChecked());
+  if (MsgBox(QStringLiteral("Diese Funktion %1.   \r\nSollen alle markierten Dateien %2 werden?")
+                 .arg(words.command, words.done),
              DeleteCaption, Question) != IDYES)
     return;
   auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
@@ -137,9 +169,8 @@ void TMainForm::DeleteSelectedClick() {
       MsgBox(QStringLiteral("Bei %1 Gruppe(n) sind alle Dateien markiert, oder die übrigen "
                             "Kopien wurden seit der Suche verändert oder fehlen. Damit würde von "
                             "diesen Dateien keine einzige unveränderte Kopie übrig bleiben.\r\n"
-                            "Sollen die markierten Dateien dieser Gruppen trotzdem gelöscht "
-                            "werden?")
-                 .arg(FormatCount(int64_t(lastCopies.size()))),
+                            "Sollen die markierten Dateien dieser Gruppen trotzdem %2 werden?")
+                 .arg(FormatCount(int64_t(lastCopies.size())), words.done),
              DeleteCaption, LastCopyQuestion) == IDYES;
 
   QStringList failed;
@@ -164,8 +195,10 @@ void TMainForm::DeleteSelectedClick() {
         kept = HasKeptCopy(tree_, group, ticked, folders);
       }
       const Fi* fi = tree_.NodeData(n);
-      if ((!last && !kept) || !DeleteFoundFile(*fi, folders)) {
-        failed << DisplayText(fi->Path());
+      QString reason;
+      if ((!last && !kept) || !RemoveFoundFile(*fi, folders, words.how, &reason)) {
+        // The list of deleting is the specified one, paths only; the trash says why.
+        failed << FailureLine(*fi, words.how == Removal::Trash ? reason : QString());
         continue;
       }
       tree_.RemoveNode(n);
@@ -176,9 +209,61 @@ void TMainForm::DeleteSelectedClick() {
   }
   StatusbarFill();
   if (!failed.isEmpty())
-    MsgBox(QStringLiteral("Folgende Dateien konnten nicht gelöscht werden:     \r\n\r\n") +
+    MsgBox(
+        QStringLiteral("Folgende Dateien konnten nicht %1 werden:     \r\n\r\n").arg(words.done) +
+            failed.join(QStringLiteral("\r\n")),
+        DeleteCaption, MB_ICONERROR);
+}
+
+void TMainForm::ReplaceWithLinksClick() {
+  const QString caption = QStringLiteral("Durch harte Verknüpfungen ersetzen");
+  if (MsgBox(QStringLiteral("Diese Funktion ersetzt alle mit einem Häkchen versehenden Dateien "
+                            "durch harte Verknüpfungen auf eine unveränderte Kopie.   \r\n"
+                            "Sollen alle markierten Dateien ersetzt werden?"),
+             caption, Question) != IDYES)
+    return;
+  auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
+  FolderHandles folders(CommandFolders);
+  QStringList failed;
+  PNodeArray groups;
+  scanObject_->CollectNodes(groups, nkGroup);
+  {
+    BusyCommand busy(this, ListView);
+    for (PNode g : groups) {
+      busy.Tick();
+      PNode keeper = NoNode;  // the copy the others become links to
+      bool any = false;
+      for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n)) {
+        any = any || ticked(n);
+        if (keeper == NoNode && !ticked(n) && StillAsFound(*tree_.NodeData(n), folders))
+          keeper = n;
+      }
+      if (!any)
+        continue;
+      const Fi* kept = keeper == NoNode ? nullptr : tree_.NodeData(keeper);
+      for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n)) {
+        if (!ticked(n))
+          continue;
+        Fi* fi = tree_.NodeData(n);
+        QString reason = QStringLiteral("keine unveränderte Kopie, auf die verknüpft werden kann");
+        if (!kept || !ReplaceByLink(*fi, *kept, folders, &reason)) {
+          failed << FailureLine(*fi, reason);
+          continue;
+        }
+        // The name now leads to the kept file: its record says so, and its work is done.
+        fi->Inode = kept->Inode;
+        fi->Created = kept->Created;
+        fi->Modified = kept->Modified;
+        tree_.SetCheckState(n, csUncheckedNormal);
+      }
+    }
+  }
+  ListView->Repaint();
+  if (!failed.isEmpty())
+    MsgBox(QStringLiteral("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt "
+                          "werden:     \r\n\r\n") +
                failed.join(QStringLiteral("\r\n")),
-           DeleteCaption, MB_ICONERROR);
+           caption, MB_ICONERROR);
 }
 
 void TMainForm::SetGroupCheckState(CheckState State) {

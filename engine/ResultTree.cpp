@@ -44,6 +44,7 @@ void ResultTree::resetStorage() {
   allocated_ = 1;  // id 0 is the invisible root
   freeList_ = NoNode;
   count_ = 0;
+  checked_ = 0;
   rowTables_.clear();
 }
 
@@ -73,6 +74,8 @@ void ResultTree::release(PNode n) {
     rowTables_.erase(n);
   rec(n) = Fi();
   Node& x = node(n);
+  checked_ -= x.checkState == csCheckedNormal;
+  x.checkState = csUncheckedNormal;
   x.flags = 0;
   x.first = x.last = x.prev = NoNode;
   x.childCount = 0;

@@ -83,9 +83,14 @@ public:
     return valid(n) ? node(n).checkState : csUncheckedNormal;
   }
   void SetCheckState(PNode n, CheckState s) {
-    if (valid(n))
-      node(n).checkState = s;
+    if (!valid(n))
+      return;
+    CheckState& state = node(n).checkState;
+    checked_ += (s == csCheckedNormal) - (state == csCheckedNormal);
+    state = s;
   }
+  // How many nodes are ticked (csCheckedNormal), without a walk.
+  uint32_t CheckedCount() const { return checked_; }
 
   // A new last child of parent (a new last top-level node for NoNode), with an empty
   // record, kind 0 and no check box.
@@ -198,6 +203,7 @@ private:
   PNode freeList_ = NoNode;
   uint32_t count_ = 0;
   uint64_t created_ = 0;
+  uint32_t checked_ = 0;
   int updateCount_ = 0;
   std::unordered_map<PNode, std::vector<PNode>> rowTables_;
   TreeObserver* observer_ = nullptr;

@@ -3,6 +3,9 @@
 
 #include "platform/ImageList.h"
 
+#include <QPainter>
+#include <QPixmap>
+
 ResultTreeModel::ResultTreeModel(ResultTree& tree, QStringList titles, QObject* parent)
     : QAbstractItemModel(parent), tree_(tree), titles_(std::move(titles)) {
   tree_.SetObserver(this);
@@ -80,8 +83,18 @@ QVariant ResultTreeModel::data(const QModelIndex& index, int role) const {
   case Qt::DecorationRole:
     if (callbacks_ && images_) {
       const int i = callbacks_->GetImageIndex(n, index.column());
-      if (i >= 0)
-        return images_->Icon(i);
+      if (i < 0)
+        return {};
+      if (callbacks_->GetOverlay(n, index.column()) == TreeListCallbacks::Overlay::Link)
+        return LinkedIcon(i);
+      return images_->Icon(i);
+    }
+    return {};
+  case Qt::ToolTipRole:
+    if (callbacks_) {
+      const QString hint = callbacks_->GetHint(n, index.column());
+      if (!hint.isEmpty())
+        return hint;
     }
     return {};
   case Qt::CheckStateRole:
@@ -91,6 +104,30 @@ QVariant ResultTreeModel::data(const QModelIndex& index, int role) const {
   default:
     return {};
   }
+}
+
+QIcon ResultTreeModel::LinkedIcon(int image) const {
+  auto it = linked_.find(image);
+  if (it != linked_.end())
+    return *it;
+  // The picture with a small arrow in a box at its lower left, as desktops mark a link.
+  QPixmap picture = images_->Icon(image).pixmap(16, 16);
+  if (picture.isNull()) {
+    picture = QPixmap(16, 16);
+    picture.fill(Qt::transparent);
+  }
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box(0.5, 8.5, 7, 7);
+  p.setPen(QPen(QColor(64, 64, 64), 1));
+  p.setBrush(Qt::white);
+  p.drawRect(box);
+  p.setPen(QPen(QColor(0, 90, 200), 1.3));
+  p.drawLine(QPointF(2.2, 13.8), QPointF(6, 10.2));
+  p.drawLine(QPointF(6, 10.2), QPointF(3.6, 10.2));
+  p.drawLine(QPointF(6, 10.2), QPointF(6, 12.6));
+  p.end();
+  return *linked_.insert(image, QIcon(picture));
 }
 
 bool ResultTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -6,6 +6,8 @@
 
 #include <QAbstractItemModel>
 #include <QColor>
+#include <QHash>
+#include <QIcon>
 #include <QStringList>
 #include <optional>
 
@@ -20,6 +22,11 @@ public:
   virtual std::optional<QColor> PaintText(PNode, int) { return std::nullopt; }
   // An index into the list's picture list, or -1 for no picture.
   virtual int GetImageIndex(PNode, int) { return -1; }
+  // A mark drawn over the cell's picture, or None.
+  enum class Overlay { None, Link };
+  virtual Overlay GetOverlay(PNode, int) { return Overlay::None; }
+  // The cell's tooltip, or the empty text for none.
+  virtual QString GetHint(PNode, int) { return QString(); }
 };
 
 class ResultTreeModel : public QAbstractItemModel, private TreeObserver {
@@ -54,6 +61,7 @@ signals:
   void ResetComing();
 
 private:
+  QIcon LinkedIcon(int image) const;
   void TreeAboutToReset() override;
   void TreeReset() override;
   void NodeAboutToBeInserted(PNode parent, int row) override;
@@ -71,6 +79,8 @@ private:
   TreeListCallbacks* callbacks_ = nullptr;
   const ImageList* images_ = nullptr;
   const ImageList* headerImages_ = nullptr;
+  // Pictures with the link mark, made once per picture.
+  mutable QHash<int, QIcon> linked_;
   bool moving_ = false;
   QModelIndexList layoutBefore_;
   std::vector<std::pair<PNode, int>> layoutNodes_;

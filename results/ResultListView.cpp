@@ -73,6 +73,23 @@ int TResultListView::ListViewGetImageIndex(PNode node, int column) {
   return fi->ImageIndex;
 }
 
+bool TResultListView::LinkedToAnother(PNode node) const {
+  const Fi* fi = tree_.NodeData(node);
+  if (!fi || tree_.GetNodeKind(node) != nkDuplicate || fi->Inode == 0)
+    return false;
+  for (PNode n = tree_.FirstChildOf(tree_.ParentOf(node)); n != NoNode; n = tree_.NextSiblingOf(n))
+    if (n != node && tree_.NodeData(n)->Inode == fi->Inode &&
+        tree_.NodeData(n)->Dir.Device() == fi->Dir.Device())
+      return true;
+  return false;
+}
+
+QString TResultListView::GetHint(PNode node, int) {
+  return LinkedToAnother(node)
+             ? QStringLiteral("Harte Verknüpfung: belegt keinen zusätzlichen Speicherplatz")
+             : QString();
+}
+
 int TResultListView::ListViewCompareNodes(PNode node1, PNode node2, int column) const {
   const Fi* a = tree_.NodeData(node1);
   const Fi* b = tree_.NodeData(node2);

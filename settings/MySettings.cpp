@@ -51,6 +51,8 @@ void ReadMainKey(const RegistryKey& key, TForms& forms) {
   TMainForm& main = *forms.MainForm;
   if (key.ValueExists(QStringLiteral("SaveSettings")))
     forms.OptionsForm->SaveSettings->setChecked(key.ReadBool(QStringLiteral("SaveSettings")));
+  if (key.ValueExists(QStringLiteral("UseTrash")))
+    forms.OptionsForm->UseTrash->setChecked(key.ReadBool(QStringLiteral("UseTrash")));
   // A stored size larger than the screen is no size a window had: it would only cost
   // memory (a window of 32,767 x 32,767 pixels takes gigabytes).
   const QSize room = main.screen() ? main.screen()->availableSize() : QSize(INT_MAX, INT_MAX);
@@ -235,6 +237,7 @@ bool StoreSettings(TForms& forms) {
       key->WriteInteger(QStringLiteral("WindowState"), state);
       key->WriteString(QStringLiteral("GridPositions"), ColumnWidthsToText(forms));
       key->WriteBool(QStringLiteral("SaveSettings"), o.SaveSettings->isChecked());
+      key->WriteBool(QStringLiteral("UseTrash"), o.UseTrash->isChecked());
       key->WriteString(QStringLiteral("LastDir"), forms.SearchForm->SelectedFolder());
       key->WriteInteger(QStringLiteral("SearchPage"),
                         forms.SearchForm->PageControl->currentIndex());

@@ -78,6 +78,9 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), 
   SaveSettings =
       makeCheckBox(ViewSheet, "SaveSettings", QStringLiteral("Einstellungen dauerhaft speichern"),
                    {16, 155, 353, 20}, false);
+  UseTrash = makeCheckBox(ViewSheet, "UseTrash",
+                          QStringLiteral("Dateien in den Papierkorb verschieben statt löschen"),
+                          {16, 180, 353, 20}, false);
 
   ExportSheet = new QWidget;
   ExportSheet->setObjectName(QStringLiteral("ExportSheet"));

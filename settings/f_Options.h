@@ -43,6 +43,8 @@ public:
   QLabel* SGroupLabel = nullptr;
   // "Einstellungen dauerhaft speichern": store the settings at the end of a run.
   QCheckBox* SaveSettings = nullptr;
+  // Delete commands move files to the desktop's trash instead of deleting them for good.
+  QCheckBox* UseTrash = nullptr;
   QWidget* ExportSheet = nullptr;
   QLabel* ExportTitleLabel = nullptr;
   QLineEdit* ExportTitle = nullptr;

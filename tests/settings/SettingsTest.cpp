@@ -109,6 +109,7 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
     main->ListView->header()->resizeSection(c, 50 + 10 * c);
   options->ExportTitle->setText(QStringLiteral("Größenvergleich – Übersicht \"neu\""));
   options->ExportW3C->setChecked(false);
+  options->UseTrash->setChecked(true);
   options->ExportProtected->setChecked(false);
   options->ExportSummary->item(1)->setCheckState(Qt::Unchecked);
   options->ExportSummary->item(4)->setCheckState(Qt::Unchecked);
@@ -127,6 +128,7 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   ASSERT_TRUE(key);
   EXPECT_EQ(key->ReadString("GridPositions"), "50,60,70,80,90,100,");
   EXPECT_EQ(key->ReadInteger("SaveSettings"), 1);
+  EXPECT_EQ(key->ReadInteger("UseTrash"), 1);
   EXPECT_EQ(key->ReadInteger("Width"), 800);
   EXPECT_EQ(key->ReadInteger("WindowState"), 0);
   EXPECT_EQ(store.OpenKey(MainKey + "\\Export", false)->ReadString("Summary"), "1011011");
@@ -143,6 +145,7 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
     EXPECT_EQ(Width(c), 50 + 10 * c) << c;
   EXPECT_EQ(options->ExportTitle->text(), "Größenvergleich – Übersicht \"neu\"");
   EXPECT_FALSE(options->ExportW3C->isChecked());
+  EXPECT_TRUE(options->UseTrash->isChecked());
   EXPECT_FALSE(options->ExportProtected->isChecked());
   EXPECT_EQ(Ticks(), (std::vector<bool>{true, false, true, true, false, true, true}));
   EXPECT_EQ(options->SProtected->Fill(), QColor(1, 2, 3));

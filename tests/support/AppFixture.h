@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FakeDesktop.h"
+#include "QtPrint.h"
 #include "TempTree.h"
 #include "app/Application.h"
 #include "app/f_Main.h"
