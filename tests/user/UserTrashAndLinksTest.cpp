@@ -1,0 +1,126 @@
+// The two gentler ways to get space back, as a user takes them: copies replaced by hard
+// links from the context menu, and the trash chosen in the options before deleting.
+#include "../support/TempTree.h"
+#include "UserSession.h"
+#include "app/f_Main.h"
+#include "engine/f_Status.h"
+#include "platform/TreeList.h"
+#include "settings/f_Options.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// Ticks all but the first member of the group through the context menu.
+void TickCopies(UserSession& s, PNode group) {
+  s.Input().Click(s.AtRow(group), Qt::RightButton);
+  ASSERT_TRUE(s.WaitFor([&] { return s.Main()->PopupMenu->isVisible(); }));
+  s.ChooseFromOpenMenu(s.Main()->PopupMenu, "Markieren", "Alle, außer 1.Element");
+  const ResultTree& t = s.Main()->Tree();
+  ASSERT_TRUE(
+      s.WaitFor([&] { return t.GetCheckState(t.LastChildOf(group)) == csCheckedNormal; }));
+}
+
+TEST(UserTrashAndLinks, CopiesReplacedByLinksShowTheLinkMark) {
+  TempTree tree;
+  const std::string content(6000, 'k');
+  const std::string kept = tree.File("a/Urlaub.jpg", content);
+  const std::string copy = tree.File("b/Urlaub.jpg", content);
+  UserSession s;
+  s.Run([&] {
+    s.SearchFolder(tree.Root());
+    s.Click(s.Forms().StatusForm->CancelButton);
+    const ResultTree& t = s.Main()->Tree();
+    const PNode group = s.Gui([&] { return t.FirstNode(); });
+    TickCopies(s, group);
+    const PNode second = s.Gui([&] { return t.LastChildOf(group); });
+
+    s.Input().Click(s.AtRow(second), Qt::RightButton);
+    ASSERT_TRUE(s.WaitFor([&] { return s.Main()->PopupMenu->isVisible(); }));
+    s.ChooseFromOpenMenu(s.Main()->PopupMenu, "Durch harte Verknüpfungen ersetzen");
+    EXPECT_TRUE(s.MessageBoxText().startsWith("Diese Funktion ersetzt alle"));
+    s.AnswerMessageBox("Ja");
+    ASSERT_TRUE(s.WaitFor([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(InodeOf(copy), InodeOf(kept));
+    EXPECT_EQ(Contents(copy), content);
+    // Both rows stay, unticked, and both carry the link mark.
+    EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate); }), 2);
+    EXPECT_EQ(s.Gui([&] { return t.GetCheckState(second); }), csUncheckedNormal);
+
+    // The mouse resting on the row brings the hint.
+    s.Input().MoveTo(s.AtRow(second, 0));
+    EXPECT_TRUE(s.WaitFor([] {
+      return QToolTip::isVisible() &&
+             QToolTip::text() == "Harte Verknüpfung: belegt keinen zusätzlichen Speicherplatz";
+    })) << "no link hint under the mouse";
+    s.Shot(s.Main(), "replaced-by-links.png");
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+TEST(UserTrashAndLinks, WithTheTrashChosenDeletedCopiesLandInTheTrash) {
+  // The trash is the test's own; this test runs in a process of its own.
+  QTemporaryDir home;
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")));
+  const std::string trash = home.filePath(".local/share/Trash/").toStdString();
+
+  TempTree tree;
+  for (const char* name : {"a/Brief.odt", "b/Brief.odt"})
+    tree.File(name, std::string(4000, 'b'));
+  UserSession s;
+  s.Run([&] {
+    s.ChooseFromMenuBar("Ansicht", "Optionen");
+    TOptionsForm* options = s.Forms().OptionsForm;
+    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    s.Click(options->UseTrash);
+    ASSERT_TRUE(s.WaitFor([&] { return options->UseTrash->isChecked(); }));
+    s.Shot(options, "options-trash.png");
+    s.Input().Key(XK_Escape);
+    ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
+
+    s.SearchFolder(tree.Root());
+    s.Click(s.Forms().StatusForm->CancelButton);
+    const PNode group = s.Gui([&] { return s.Main()->Tree().FirstNode(); });
+    TickCopies(s, group);
+    const ResultTree& t = s.Main()->Tree();
+    const std::string kept = s.Gui([&] { return t.NodeData(t.FirstChildOf(group))->Path(); });
+    const std::string copy = s.Gui([&] { return t.NodeData(t.LastChildOf(group))->Path(); });
+    s.FocusMain();
+    s.ClickToolButton("TDeleteButton");
+    EXPECT_TRUE(s.MessageBoxText().endsWith(
+        "Sollen alle markierten Dateien in den Papierkorb verschoben werden?"));
+    s.AnswerMessageBox("Ja");
+    ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate) == 1; }));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_EQ(Contents(trash + "files/Brief.odt"), std::string(4000, 'b'));
+    EXPECT_NE(Contents(trash + "info/Brief.odt.trashinfo").find("Path=" + copy),
+              std::string::npos);
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+}  // namespace
