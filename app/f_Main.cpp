@@ -84,6 +84,8 @@ TMainForm::~TMainForm() {
 void TMainForm::FormCreate() {
   scanObject_ = std::make_unique<TScanObject>();
   scanObject_->SetTree(&tree_);
+  scanObject_->Protected = &protected_;
+  connect(&protected_, &ProtectedFolders::Changed, this, &TMainForm::ProtectionChanged);
   LowerProcessPriority();
   listHandlers_ = std::make_unique<TResultListView>(tree_, *ListView, *scanObject_, forms_);
   listHandlers_->FileOpenClick = [this] { FileOpenClick(); };

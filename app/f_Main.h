@@ -4,10 +4,12 @@
 
 #include "app/Forms.h"
 #include "engine/MyScanObject.h"
+#include "engine/ProtectedFolders.h"
 #include "engine/ResultTree.h"
 #include "platform/ImageList.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -59,10 +61,22 @@ public:
   void GroupUnSelectClick();
   void SelectAllButNotFirst();
   void UnSelectAllClick();
+  // Tick duplicates in the focused row's folder (not below it) / outside it, in groups
+  // that have a member there; all but the newest / the oldest of each group.
+  void SelectInFolderClick();
+  void SelectOutsideFolderClick();
+  void SelectAllButNewestClick();
+  void SelectAllButOldestClick();
+  // Protects the focused row's folder and all below it; lifts the protection that holds
+  // the focused row.
+  void ProtectFolderClick();
+  void UnprotectClick();
   void SummaryClick();
   void ExportClick();
 
   TScanObject& ScanObject() { return *scanObject_; }
+  // The folders whose files are never ticked or deleted: a setting.
+  ProtectedFolders& Protection() { return protected_; }
   ResultTree& Tree() { return tree_; }
 
   TreeList* ListView = nullptr;
@@ -92,6 +106,12 @@ private:
   bool focusedPath(std::string& path, PNode& node) const;
   // Ticks or unticks every member of the selected duplicate group.
   void SetGroupCheckState(CheckState State);
+  // Ticks the members that choose picks in each group, but never a group's last member
+  // that stays; see the definition.
+  void TickInGroups(const std::function<PNodeArray(const PNodeArray&)>& choose);
+  void SelectAllButByAge(bool newest);
+  // The rows take the protected folders' new list.
+  void ProtectionChanged();
   void FormCreate();
   void FormShow();
   void FormPaint();
@@ -101,6 +121,7 @@ private:
 
   TForms& forms_;
   ResultTree tree_;
+  ProtectedFolders protected_;
   std::unique_ptr<TScanObject> scanObject_;
   std::unique_ptr<TResultListView> listHandlers_;
   bool shown_ = false;

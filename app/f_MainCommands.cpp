@@ -19,8 +19,9 @@
 
 namespace {
 
-// When an item is enabled.
-enum class When { Always, Rows, File, Group, Ticked };
+// When an item is enabled. FileRow: a duplicate row has the focus; OpenRow: one outside
+// every protected folder; ProtectedRow: one inside (the item shows only then).
+enum class When { Always, Rows, File, Group, Ticked, FileRow, OpenRow, ProtectedRow };
 
 struct Command {
   const char* name;
@@ -99,6 +100,28 @@ const Command MarkMenu[] = {
     {"N1", "-", {}, nullptr, When::Always},
     {"PUnSelectAll", "Alle aufheben", {}, &M::UnSelectAllClick, When::Always},
     {"PSelectAllButNotFirst", "Alle, außer 1.Element", {}, &M::SelectAllButNotFirst, When::Always},
+    {"N7", "-", {}, nullptr, When::Always},
+    {"PSelectInFolder", "Alle in diesem Verzeichnis", {}, &M::SelectInFolderClick, When::FileRow},
+    {"PSelectOutsideFolder",
+     "Alle außer in diesem Verzeichnis",
+     {},
+     &M::SelectOutsideFolderClick,
+     When::FileRow},
+    {"PSelectAllButNewest",
+     "Alle, außer dem neuesten",
+     {},
+     &M::SelectAllButNewestClick,
+     When::Rows},
+    {"PSelectAllButOldest",
+     "Alle, außer dem ältesten",
+     {},
+     &M::SelectAllButOldestClick,
+     When::Rows},
+};
+const Command PopupEnd[] = {
+    {"N8", "-", {}, nullptr, When::Always},
+    {"PProtect", "Verzeichnis schützen", {}, &M::ProtectFolderClick, When::OpenRow},
+    {"PUnprotect", "Schutz aufheben", {}, &M::UnprotectClick, When::ProtectedRow},
 };
 
 }  // namespace
@@ -172,6 +195,9 @@ void TMainForm::createCommands() {
   QMenu* mark = menu("PSelect", "Markieren");
   add(mark, MarkMenu, COUNT(MarkMenu), true);
   PopupMenu->addMenu(mark);
+  add(PopupMenu, PopupEnd, COUNT(PopupEnd), true);
+  // The items that depend on the row are right for the row the click chose.
+  connect(PopupMenu, &QMenu::aboutToShow, this, &TMainForm::OnIdle);
 #undef COUNT
   ListView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ListView, &QWidget::customContextMenuRequested, this,
@@ -192,6 +218,9 @@ void TMainForm::OnIdle() {
     group = tree_.GetNodeKind(selected) == nkGroup;
     file = FileExistsW(tree_.NodeData(selected)->Path());
   }
+  const PNode focused = rows ? ListView->FocusedNode() : NoNode;
+  const bool fileRow = tree_.GetNodeKind(focused) == nkDuplicate;
+  const bool protectedRow = fileRow && !scanObject_->ProtectedBy(focused).empty();
   for (QAction* action : findChildren<QAction*>()) {
     const QVariant when = action->property("when");
     if (!when.isValid())
@@ -209,6 +238,17 @@ void TMainForm::OnIdle() {
       break;
     case When::Ticked:
       enabled = tree_.CheckedCount() > 0;
+      break;
+    case When::FileRow:
+      enabled = fileRow;
+      break;
+    case When::OpenRow:
+      enabled = fileRow && !protectedRow;
+      break;
+    case When::ProtectedRow:
+      enabled = protectedRow;
+      if (action->isVisible() != enabled)
+        action->setVisible(enabled);
       break;
     case When::Always:
       break;

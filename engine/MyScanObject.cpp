@@ -4,6 +4,7 @@
 #include "engine/ContentComparer.h"
 #include "engine/OpenFiles.h"
 #include "engine/ProgressDisplay.h"
+#include "engine/ProtectedFolders.h"
 #include "engine/ReadAhead.h"
 
 #include <chrono>
@@ -81,4 +82,31 @@ void TScanObject::SortBy(int Column, SortDirection Direction) {
   if (Column >= 0 && size_t(Column) < h.Images.size())
     h.Images[size_t(Column)] = Direction == SortDirection::Ascending ? 0 : 1;
   Tree->SortByColumn(Column, Direction);
+}
+
+void TScanObject::ProtectRows() {
+  const bool noneBefore = !protection_ || protection_->Empty();
+  protection_ =
+      std::make_unique<ProtectionCheck>(Protected ? Protected->List() : std::vector<std::string>());
+  // Rows get their check boxes when they are made; with nothing protected, they have them.
+  if (!Tree || (noneBefore && protection_->Empty()))
+    return;
+  Tree->ForEachNode([&](PNode n) {
+    if (Tree->GetNodeKind(n) != nkDuplicate)
+      return;
+    if (protection_->Covering(Tree->NodeData(n)->Dir).empty()) {
+      Tree->SetCheckType(n, ctCheckBox);
+    } else {
+      Tree->SetCheckState(n, csUncheckedNormal);
+      Tree->SetCheckType(n, ctNone);
+    }
+  });
+}
+
+const std::string& TScanObject::ProtectedBy(PNode node) {
+  static const std::string none;
+  if (!protection_ || !Tree || Tree->GetNodeKind(node) != nkDuplicate ||
+      Tree->GetCheckType(node) != ctNone)
+    return none;
+  return protection_->Covering(Tree->NodeData(node)->Dir);
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 class ProgressDisplay;
+class ProtectedFolders;
+class ProtectionCheck;
 
 class TScanObject {
 public:
@@ -59,6 +61,15 @@ public:
   // Sorts the tree by a column and shows the sort in the column header.
   void SortBy(int Column, SortDirection Direction);
 
+  // Folders whose files are never ticked (none while unset). Their rows are marked at the
+  // end of a search and by ProtectRows.
+  const ProtectedFolders* Protected = nullptr;
+  // Takes the protected folders' identities afresh, then takes every duplicate row inside
+  // one its check box and its tick, and gives every other duplicate row its check box.
+  void ProtectRows();
+  // The protected folder that holds the row's file, or the empty text.
+  const std::string& ProtectedBy(PNode node);
+
   // Milliseconds of a clock that never wraps; tests may replace it.
   int64_t Now() const { return Clock(); }
   std::function<int64_t()> Clock;
@@ -87,6 +98,7 @@ public:
   uint64_t BytesRead = 0;
 
 private:
+  std::unique_ptr<ProtectionCheck> protection_;
   struct DirId {
     uint64_t dev = 0, ino = 0;
     bool operator==(const DirId& o) const { return dev == o.dev && ino == o.ino; }

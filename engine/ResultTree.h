@@ -82,8 +82,9 @@ public:
   CheckState GetCheckState(PNode n) const {
     return valid(n) ? node(n).checkState : csUncheckedNormal;
   }
+  // A node without a check box is never ticked.
   void SetCheckState(PNode n, CheckState s) {
-    if (!valid(n))
+    if (!valid(n) || (s == csCheckedNormal && node(n).checkType == ctNone))
       return;
     CheckState& state = node(n).checkState;
     checked_ += (s == csCheckedNormal) - (state == csCheckedNormal);

@@ -60,6 +60,7 @@ void TScanObject::EndSearch() {
   if (Display)
     Display->SetRunning(false);
   Tree->ExpandAll();
+  ProtectRows();
   Tree->EndUpdate();
   if (Display)
     Display->StatusbarFill();

@@ -3,8 +3,10 @@
 
 #include "platform/ImageList.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 
 ResultTreeModel::ResultTreeModel(ResultTree& tree, QStringList titles, QObject* parent)
     : QAbstractItemModel(parent), tree_(tree), titles_(std::move(titles)) {
@@ -85,8 +87,8 @@ QVariant ResultTreeModel::data(const QModelIndex& index, int role) const {
       const int i = callbacks_->GetImageIndex(n, index.column());
       if (i < 0)
         return {};
-      if (callbacks_->GetOverlay(n, index.column()) == TreeListCallbacks::Overlay::Link)
-        return LinkedIcon(i);
+      if (const int overlays = callbacks_->GetOverlays(n, index.column()))
+        return OverlaidIcon(i, overlays, index.column() == 0 && tree_.GetCheckType(n) == ctNone);
       return images_->Icon(i);
     }
     return {};
@@ -106,11 +108,11 @@ QVariant ResultTreeModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QIcon ResultTreeModel::LinkedIcon(int image) const {
-  auto it = linked_.find(image);
-  if (it != linked_.end())
+QVariant ResultTreeModel::OverlaidIcon(int image, int overlays, bool inCheckBoxPlace) const {
+  const int key = (image * 4 + overlays) * 2 + inCheckBoxPlace;
+  auto it = overlaid_.find(key);
+  if (it != overlaid_.end())
     return *it;
-  // The picture with a small arrow in a box at its lower left, as desktops mark a link.
   QPixmap picture = images_->Icon(image).pixmap(16, 16);
   if (picture.isNull()) {
     picture = QPixmap(16, 16);
@@ -118,16 +120,40 @@ QIcon ResultTreeModel::LinkedIcon(int image) const {
   }
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box(0.5, 8.5, 7, 7);
-  p.setPen(QPen(QColor(64, 64, 64), 1));
-  p.setBrush(Qt::white);
-  p.drawRect(box);
-  p.setPen(QPen(QColor(0, 90, 200), 1.3));
-  p.drawLine(QPointF(2.2, 13.8), QPointF(6, 10.2));
-  p.drawLine(QPointF(6, 10.2), QPointF(3.6, 10.2));
-  p.drawLine(QPointF(6, 10.2), QPointF(6, 12.6));
+  if (overlays & TreeListCallbacks::LinkOverlay) {
+    // A small arrow in a box at the lower left, as desktops mark a link.
+    p.setPen(QPen(QColor(64, 64, 64), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(0.5, 8.5, 7, 7));
+    p.setPen(QPen(QColor(0, 90, 200), 1.3));
+    p.drawLine(QPointF(2.2, 13.8), QPointF(6, 10.2));
+    p.drawLine(QPointF(6, 10.2), QPointF(3.6, 10.2));
+    p.drawLine(QPointF(6, 10.2), QPointF(6, 12.6));
+  }
+  if (overlays & TreeListCallbacks::LockOverlay) {
+    // A padlock at the lower right: shackle, then body.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(60, 60, 60), 1.4));
+    p.drawArc(QRectF(10, 7, 5, 6), 0, 180 * 16);
+    p.drawLine(QPointF(10, 10), QPointF(10, 11));
+    p.drawLine(QPointF(15, 10), QPointF(15, 11));
+    p.setPen(QPen(QColor(110, 80, 0), 1));
+    p.setBrush(QColor(230, 180, 30));
+    p.drawRect(QRectF(8.5, 10.5, 8, 5.5));
+  }
   p.end();
-  return *linked_.insert(image, QIcon(picture));
+  if (!inCheckBoxPlace)
+    return *overlaid_.insert(key, QIcon(picture));
+  // A row without its check box among rows with one: the picture moves right by the
+  // room of a check box, as the list lays it out, so that the names stay in line. A
+  // pixmap, unlike an icon, is drawn at its own size.
+  QStyle* style = QApplication::style();
+  const int room = style->pixelMetric(QStyle::PM_IndicatorWidth) +
+                   2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+  QPixmap wide(room + picture.width(), picture.height());
+  wide.fill(Qt::transparent);
+  QPainter(&wide).drawPixmap(room, 0, picture);
+  return *overlaid_.insert(key, wide);
 }
 
 bool ResultTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {

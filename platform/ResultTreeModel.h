@@ -22,9 +22,9 @@ public:
   virtual std::optional<QColor> PaintText(PNode, int) { return std::nullopt; }
   // An index into the list's picture list, or -1 for no picture.
   virtual int GetImageIndex(PNode, int) { return -1; }
-  // A mark drawn over the cell's picture, or None.
-  enum class Overlay { None, Link };
-  virtual Overlay GetOverlay(PNode, int) { return Overlay::None; }
+  // Marks drawn over the cell's picture: none, or a sum of these.
+  enum Overlay { NoOverlay = 0, LinkOverlay = 1, LockOverlay = 2 };
+  virtual int GetOverlays(PNode, int) { return NoOverlay; }
   // The cell's tooltip, or the empty text for none.
   virtual QString GetHint(PNode, int) { return QString(); }
 };
@@ -61,7 +61,8 @@ signals:
   void ResetComing();
 
 private:
-  QIcon LinkedIcon(int image) const;
+  // The picture with its marks; moved right by a check box's room when asked.
+  QVariant OverlaidIcon(int image, int overlays, bool inCheckBoxPlace) const;
   void TreeAboutToReset() override;
   void TreeReset() override;
   void NodeAboutToBeInserted(PNode parent, int row) override;
@@ -80,7 +81,7 @@ private:
   const ImageList* images_ = nullptr;
   const ImageList* headerImages_ = nullptr;
   // Pictures with the link mark, made once per picture.
-  mutable QHash<int, QIcon> linked_;
+  mutable QHash<int, QVariant> overlaid_;  // by image, overlays and place
   bool moving_ = false;
   QModelIndexList layoutBefore_;
   std::vector<std::pair<PNode, int>> layoutNodes_;

@@ -84,10 +84,20 @@ bool TResultListView::LinkedToAnother(PNode node) const {
   return false;
 }
 
+int TResultListView::GetOverlays(PNode node, int column) {
+  if (column != colName)
+    return NoOverlay;
+  return (LinkedToAnother(node) ? LinkOverlay : NoOverlay) |
+         (scan_.ProtectedBy(node).empty() ? NoOverlay : LockOverlay);
+}
+
 QString TResultListView::GetHint(PNode node, int) {
-  return LinkedToAnother(node)
-             ? QStringLiteral("Harte Verknüpfung: belegt keinen zusätzlichen Speicherplatz")
-             : QString();
+  QStringList lines;
+  if (const std::string& folder = scan_.ProtectedBy(node); !folder.empty())
+    lines << QStringLiteral("Geschützt: ") + DisplayText(folder);
+  if (LinkedToAnother(node))
+    lines << QStringLiteral("Harte Verknüpfung: belegt keinen zusätzlichen Speicherplatz");
+  return lines.join(u'\n');
 }
 
 int TResultListView::ListViewCompareNodes(PNode node1, PNode node2, int column) const {

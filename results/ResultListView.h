@@ -21,9 +21,7 @@ public:
     return ListViewPaintText(node, column);
   }
   int GetImageIndex(PNode node, int column) override { return ListViewGetImageIndex(node, column); }
-  Overlay GetOverlay(PNode node, int column) override {
-    return column == 0 && LinkedToAnother(node) ? Overlay::Link : Overlay::None;
-  }
+  int GetOverlays(PNode node, int column) override;
   QString GetHint(PNode node, int column) override;
   // The row is one name of a file that another member of its group names too (a hard
   // link), so it takes no space of its own.

@@ -53,6 +53,13 @@ void ReadMainKey(const RegistryKey& key, TForms& forms) {
     forms.OptionsForm->SaveSettings->setChecked(key.ReadBool(QStringLiteral("SaveSettings")));
   if (key.ValueExists(QStringLiteral("UseTrash")))
     forms.OptionsForm->UseTrash->setChecked(key.ReadBool(QStringLiteral("UseTrash")));
+  if (key.ValueExists(QStringLiteral("ProtectedDirs"))) {
+    std::vector<std::string> folders;
+    for (const QString& folder :
+         key.ReadString(QStringLiteral("ProtectedDirs")).split(u'\n', Qt::SkipEmptyParts))
+      folders.push_back(folder.toStdString());
+    main.Protection().SetList(std::move(folders));
+  }
   // A stored size larger than the screen is no size a window had: it would only cost
   // memory (a window of 32,767 x 32,767 pixels takes gigabytes).
   const QSize room = main.screen() ? main.screen()->availableSize() : QSize(INT_MAX, INT_MAX);
@@ -238,6 +245,10 @@ bool StoreSettings(TForms& forms) {
       key->WriteString(QStringLiteral("GridPositions"), ColumnWidthsToText(forms));
       key->WriteBool(QStringLiteral("SaveSettings"), o.SaveSettings->isChecked());
       key->WriteBool(QStringLiteral("UseTrash"), o.UseTrash->isChecked());
+      QStringList protectedDirs;
+      for (const std::string& folder : main.Protection().List())
+        protectedDirs << QString::fromStdString(folder);
+      key->WriteString(QStringLiteral("ProtectedDirs"), protectedDirs.join(u'\n'));
       key->WriteString(QStringLiteral("LastDir"), forms.SearchForm->SelectedFolder());
       key->WriteInteger(QStringLiteral("SearchPage"),
                         forms.SearchForm->PageControl->currentIndex());

@@ -6,6 +6,7 @@
 #include "settings/ColorSwatch.h"
 #include "settings/HTMLHeader.h"
 
+#include <sys/stat.h>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QGroupBox>
@@ -47,11 +48,11 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), 
   setWindowTitle(QStringLiteral("Optionen"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-  setFixedSize(412, 350);
+  setFixedSize(412, 450);
 
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
-  PageControl->setGeometry(8, 8, 395, 300);
+  PageControl->setGeometry(8, 8, 395, 400);
 
   ViewSheet = new QWidget;
   ViewSheet->setObjectName(QStringLiteral("ViewSheet"));
@@ -81,6 +82,24 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), 
   UseTrash = makeCheckBox(ViewSheet, "UseTrash",
                           QStringLiteral("Dateien in den Papierkorb verschieben statt löschen"),
                           {16, 180, 353, 20}, false);
+  ProtectedDirsLabel = makeLabel(ViewSheet, "ProtectedDirsLabel",
+                                 QStringLiteral("Geschützte Verzeichnisse:"), 16, 212);
+  ProtectedDirs = new QListWidget(ViewSheet);
+  ProtectedDirs->setObjectName(QStringLiteral("ProtectedDirs"));
+  ProtectedDirs->setGeometry(16, 232, 353, 88);
+  ProtectedDirs->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  RemoveProtected = new QPushButton(QStringLiteral("Entfernen"), ViewSheet);
+  RemoveProtected->setObjectName(QStringLiteral("RemoveProtected"));
+  RemoveProtected->setGeometry(259, 328, 110, 25);
+  connect(RemoveProtected, &QPushButton::clicked, this, &TOptionsForm::RemoveProtectedClick);
+  connect(ProtectedDirs, &QListWidget::itemSelectionChanged, this,
+          [this] { RemoveProtected->setEnabled(!ProtectedDirs->selectedItems().isEmpty()); });
+  RemoveProtected->setEnabled(false);
+  if (forms_.MainForm) {
+    connect(&forms_.MainForm->Protection(), &ProtectedFolders::Changed, this,
+            &TOptionsForm::FillProtectedDirs);
+    FillProtectedDirs();
+  }
 
   ExportSheet = new QWidget;
   ExportSheet->setObjectName(QStringLiteral("ExportSheet"));
@@ -127,13 +146,13 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms) : TTntSubForm(owner), 
 
   HTMLHeader = new QListWidget(this);
   HTMLHeader->setObjectName(QStringLiteral("HTMLHeader"));
-  HTMLHeader->move(8, 316);
+  HTMLHeader->move(8, 416);
   HTMLHeader->addItems(DesignedHTMLHeader());
   HTMLHeader->hide();
 
   ButtonClose = new QPushButton(QStringLiteral("Schließen"), this);
   ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-  ButtonClose->setGeometry(293, 315, 110, 25);
+  ButtonClose->setGeometry(293, 415, 110, 25);
   connect(ButtonClose, &QPushButton::clicked, this, &TOptionsForm::CloseClick);
 
   ColorDialog = new QColorDialog(this);
@@ -158,17 +177,19 @@ void TOptionsForm::FormPaint() {
     label->adjustSize();
     need = std::max(need, ColorGroupBox->x() + label->x() + label->width() + 12);
   }
-  for (QCheckBox* box : {SaveSettings, ExportProtected, ExportW3C})
+  for (QCheckBox* box : {SaveSettings, UseTrash, ExportProtected, ExportW3C})
     need = std::max(need, box->x() + box->sizeHint().width());
   const int extra = std::max(0, need - 371);
   ColorGroupBox->resize(355 + extra, ColorGroupBox->height());
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{SaveSettings, ExportSummary, ExportProtected, ExportW3C})
+  for (QWidget* w : std::initializer_list<QWidget*>{SaveSettings, UseTrash, ProtectedDirs,
+                                                    ExportSummary, ExportProtected, ExportW3C})
     w->resize(353 + extra, w->height());
+  RemoveProtected->move(ProtectedDirs->geometry().right() + 1 - RemoveProtected->width(),
+                        RemoveProtected->y());
   ExportTitle->resize(313 + extra, ExportTitle->height());
   PageControl->resize(395 + extra, PageControl->height());
   if (width() != 412 + extra)
-    setFixedSize(412 + extra, 350);
+    setFixedSize(412 + extra, 450);
   // Two columns of rows 20 pixels high, filled top to bottom.
   const int column = (ExportSummary->viewport()->width()) / 2;
   if (ExportSummary->gridSize() != QSize(column, 20))
@@ -177,6 +198,36 @@ void TOptionsForm::FormPaint() {
 
 void TOptionsForm::FormResize() {
   ButtonClose->move(width() - ButtonClose->width() - PageControl->x(), ButtonClose->y());
+}
+
+void TOptionsForm::showEvent(QShowEvent* event) {
+  FillProtectedDirs();  // a folder may have come or gone meanwhile
+  TTntSubForm::showEvent(event);
+}
+
+void TOptionsForm::FillProtectedDirs() {
+  if (!forms_.MainForm)
+    return;
+  ProtectedDirs->clear();
+  for (const std::string& folder : forms_.MainForm->Protection().List()) {
+    auto* item = new QListWidgetItem(DisplayText(folder), ProtectedDirs);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(folder));
+    // A folder that is gone stays listed, greyed: it may be a disk that is not plugged in.
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+  }
+  RemoveProtected->setEnabled(false);
+}
+
+void TOptionsForm::RemoveProtectedClick() {
+  if (!forms_.MainForm)
+    return;
+  std::vector<std::string> gone;
+  for (QListWidgetItem* item : ProtectedDirs->selectedItems())
+    gone.push_back(item->data(Qt::UserRole).toByteArray().toStdString());
+  for (const std::string& folder : gone)
+    forms_.MainForm->Protection().Remove(folder);
 }
 
 void TOptionsForm::CloseClick() {

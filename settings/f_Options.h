@@ -30,6 +30,8 @@ public:
   void SProtectedMouseDown();
   void SDuplicateMouseDown();
   void SGroupMouseDown();
+  void FillProtectedDirs();
+  void RemoveProtectedClick();
 
   QTabWidget* PageControl = nullptr;
   QWidget* ViewSheet = nullptr;
@@ -45,6 +47,10 @@ public:
   QCheckBox* SaveSettings = nullptr;
   // Delete commands move files to the desktop's trash instead of deleting them for good.
   QCheckBox* UseTrash = nullptr;
+  // The protected folders (a setting of the main window), shown here to be removed.
+  QLabel* ProtectedDirsLabel = nullptr;
+  QListWidget* ProtectedDirs = nullptr;
+  QPushButton* RemoveProtected = nullptr;
   QWidget* ExportSheet = nullptr;
   QLabel* ExportTitleLabel = nullptr;
   QLineEdit* ExportTitle = nullptr;
@@ -65,6 +71,7 @@ protected:
   void FormCreate() override;
   void FormPaint() override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void FormResize();

@@ -59,7 +59,8 @@ protected:
 
 TEST_F(OptionsDialog, FreshStartShowsTheDesignedValues) {
   EXPECT_EQ(options->windowTitle(), "Optionen");
-  EXPECT_EQ(options->height(), 350);
+  // The designed 350, and 100 more for the list of protected folders.
+  EXPECT_EQ(options->height(), 450);
   EXPECT_GE(options->width(), 412);
   EXPECT_TRUE(options->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(options->PageControl->currentIndex(), 0);

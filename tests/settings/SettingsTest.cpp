@@ -110,6 +110,10 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   options->ExportTitle->setText(QStringLiteral("Größenvergleich – Übersicht \"neu\""));
   options->ExportW3C->setChecked(false);
   options->UseTrash->setChecked(true);
+  // One folder that exists and one that is gone (a disk not plugged in): both stay.
+  const std::vector<std::string> protectedDirs = {folder.toStdString() + "/",
+                                                  "/media/Sicherung/Fotos \"alt\"/"};
+  main->Protection().SetList(protectedDirs);
   options->ExportProtected->setChecked(false);
   options->ExportSummary->item(1)->setCheckState(Qt::Unchecked);
   options->ExportSummary->item(4)->setCheckState(Qt::Unchecked);
@@ -129,6 +133,8 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   EXPECT_EQ(key->ReadString("GridPositions"), "50,60,70,80,90,100,");
   EXPECT_EQ(key->ReadInteger("SaveSettings"), 1);
   EXPECT_EQ(key->ReadInteger("UseTrash"), 1);
+  EXPECT_EQ(key->ReadString("ProtectedDirs"),
+            QString::fromStdString(protectedDirs[0] + "\n" + protectedDirs[1]));
   EXPECT_EQ(key->ReadInteger("Width"), 800);
   EXPECT_EQ(key->ReadInteger("WindowState"), 0);
   EXPECT_EQ(store.OpenKey(MainKey + "\\Export", false)->ReadString("Summary"), "1011011");
@@ -146,6 +152,11 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   EXPECT_EQ(options->ExportTitle->text(), "Größenvergleich – Übersicht \"neu\"");
   EXPECT_FALSE(options->ExportW3C->isChecked());
   EXPECT_TRUE(options->UseTrash->isChecked());
+  EXPECT_EQ(main->Protection().List(), protectedDirs);
+  ASSERT_EQ(options->ProtectedDirs->count(), 2);
+  EXPECT_NE(options->ProtectedDirs->item(1)->foreground(),
+            options->ProtectedDirs->item(0)->foreground())
+      << "the folder that is gone is not greyed";
   EXPECT_FALSE(options->ExportProtected->isChecked());
   EXPECT_EQ(Ticks(), (std::vector<bool>{true, false, true, true, false, true, true}));
   EXPECT_EQ(options->SProtected->Fill(), QColor(1, 2, 3));

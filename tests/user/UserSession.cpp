@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -203,7 +204,16 @@ void UserSession::AnswerMessageBox(const QString& button) {
   ASSERT_TRUE(WaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }))
       << "no message box to answer with " << button.toStdString();
   // Its buttons are where they show only once the window manager has placed the box.
-  ASSERT_TRUE(WaitPlaced(Gui([] { return QApplication::activeModalWidget(); })));
+  ASSERT_TRUE(WaitPlaced(Gui([] { return QApplication::activeModalWidget(); }))) << Gui([] {
+    QWidget* box = QApplication::activeModalWidget();
+    QWidget* active = QApplication::activeWindow();
+    return QStringLiteral("box %1 in frame %2; active window: %3")
+        .arg(box ? QDebug::toString(box->geometry()) : QString(),
+             box ? QDebug::toString(box->frameGeometry()) : QString(),
+             active ? QString::fromLatin1(active->metaObject()->className()) + active->objectName()
+                    : QStringLiteral("none"))
+        .toStdString();
+  });
   QWidget* target = Gui([&]() -> QWidget* {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     for (QAbstractButton* b : box->buttons())

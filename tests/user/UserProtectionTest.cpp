@@ -1,0 +1,109 @@
+// A folder protected from the context menu: its copies show the lock, no tick reaches
+// them, the toolbar's delete leaves them, and the options page lists the folder.
+#include "../support/TempTree.h"
+#include "UserSession.h"
+#include "app/f_Main.h"
+#include "engine/f_Status.h"
+#include "platform/TreeList.h"
+#include "settings/f_Options.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolTip>
+#include <filesystem>
+
+namespace {
+
+TEST(UserProtection, AProtectedFolderKeepsItsCopies) {
+  TempTree tree;
+  std::vector<std::string> master, copies;
+  for (int g = 0; g < 3; ++g) {
+    const std::string content(3000 + g, char('m' + g));
+    const std::string name = "Lied" + std::to_string(g) + ".mp3";
+    master.push_back(tree.File("Sammlung/" + name, content));
+    copies.push_back(tree.File("Kopie/" + name, content));
+  }
+  UserSession s;
+  s.Run([&] {
+    s.SearchFolder(tree.Root());
+    s.Click(s.Forms().StatusForm->CancelButton);
+    TMainForm* main = s.Main();
+    const ResultTree& t = main->Tree();
+    auto rowOf = [&](const std::string& path) {
+      return s.Gui([&] {
+        PNode found = NoNode;
+        t.ForEachNode([&](PNode n) {
+          if (t.GetNodeKind(n) == nkDuplicate && t.NodeData(n)->Path() == path)
+            found = n;
+        });
+        return found;
+      });
+    };
+
+    // The context menu of a row in the master collection protects its folder.
+    s.Input().Click(s.AtRow(rowOf(master[0])), Qt::RightButton);
+    ASSERT_TRUE(s.WaitFor([&] { return main->PopupMenu->isVisible(); }));
+    EXPECT_FALSE(s.Gui([&] { return main->Item("PUnprotect")->isVisible(); }));
+    s.Shot(s.Gui([&] { return main->PopupMenu; }), "menu-protect.png");
+    s.ChooseFromOpenMenu(main->PopupMenu, "Verzeichnis schützen");
+    ASSERT_TRUE(s.WaitFor([&] { return main->Protection().List().size() == 1; }));
+    for (const std::string& path : master)
+      EXPECT_EQ(s.Gui([&] { return t.GetCheckType(rowOf(path)); }), ctNone) << path;
+
+    // The lock's hint under the mouse.
+    s.Input().MoveTo(s.AtRow(rowOf(master[1])));
+    EXPECT_TRUE(s.WaitFor([&] {
+      return QToolTip::isVisible() &&
+             QToolTip::text() == "Geschützt: " + QString::fromStdString(tree.Root()) + "Sammlung/";
+    }));
+    s.Shot(main, "protected-rows.png");
+
+    // Ticks from the menu reach the copies only: a whole group, then all outside the
+    // master folder.
+    const PNode group = s.Gui([&] { return t.ParentOf(rowOf(master[0])); });
+    s.Input().Click(s.AtRow(group), Qt::RightButton);
+    ASSERT_TRUE(s.WaitFor([&] { return main->PopupMenu->isVisible(); }));
+    s.ChooseFromOpenMenu(main->PopupMenu, "Markieren", "Gruppe setzen");
+    ASSERT_TRUE(s.WaitFor([&] { return t.CheckedCount() == 1; }));
+    EXPECT_EQ(s.Gui([&] { return t.GetCheckState(rowOf(copies[0])); }), csCheckedNormal);
+    s.Input().Click(s.AtRow(rowOf(master[2])), Qt::RightButton);
+    ASSERT_TRUE(s.WaitFor([&] { return main->PopupMenu->isVisible(); }));
+    s.ChooseFromOpenMenu(main->PopupMenu, "Markieren", "Alle außer in diesem Verzeichnis");
+    ASSERT_TRUE(s.WaitFor([&] { return t.CheckedCount() == 3; }));
+    for (const std::string& path : copies)
+      EXPECT_EQ(s.Gui([&] { return t.GetCheckState(rowOf(path)); }), csCheckedNormal) << path;
+
+    s.FocusMain();
+    s.ClickToolButton("TDeleteButton");
+    s.AnswerMessageBox("Ja");
+    ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate) == 3; }));
+    for (const std::string& path : master)
+      EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    for (const std::string& path : copies)
+      EXPECT_FALSE(std::filesystem::exists(path)) << path;
+
+    // The options page lists the folder; "Entfernen" lifts the protection.
+    s.ChooseFromMenuBar("Ansicht", "Optionen");
+    TOptionsForm* options = s.Forms().OptionsForm;
+    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    QListWidget* folders = options->ProtectedDirs;
+    ASSERT_EQ(s.Gui([&] { return folders->count(); }), 1);
+    s.Click(folders->viewport(),
+            s.Gui([&] { return folders->visualItemRect(folders->item(0)).center(); }));
+    ASSERT_TRUE(s.WaitFor([&] { return options->RemoveProtected->isEnabled(); }));
+    s.Shot(options, "options-protected.png");
+    s.Click(options->RemoveProtected);
+    ASSERT_TRUE(s.WaitFor([&] { return main->Protection().List().empty(); }));
+    EXPECT_EQ(s.Gui([&] { return folders->count(); }), 0);
+    EXPECT_EQ(s.Gui([&] { return t.GetCheckType(rowOf(master[0])); }), ctCheckBox);
+    s.Input().Key(XK_Escape);
+    ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+}  // namespace
