@@ -43,13 +43,14 @@ bool PrivateMounts() {
 class Trash : public Marking {
 protected:
   void SetUp() override {
-    static QTemporaryDir* home = [] {
-      auto* dir = new QTemporaryDir;
-      qputenv("HOME", QFile::encodeName(dir->path()));
-      qputenv("XDG_DATA_HOME", QFile::encodeName(dir->filePath(".local/share")));
-      return dir;
+    static QTemporaryDir home;  // removed when the process ends
+    static const bool once = [] {
+      qputenv("HOME", QFile::encodeName(home.path()));
+      qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")));
+      return true;
     }();
-    home_ = home;
+    (void)once;
+    home_ = &home;
     Marking::SetUp();
     app.Forms().OptionsForm->UseTrash->setChecked(true);
   }
