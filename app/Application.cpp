@@ -1,10 +1,11 @@
 // Entry sequence.
 #include "app/Application.h"
 
-#include "app/f_Main.h"
-#include "engine/f_Status.h"
-#include "search/f_SearchDialog.h"
-#include "settings/f_Options.h"
+#include "windows/ShellDialogs.h"
+#include "windows/f_Main.h"
+#include "windows/f_Options.h"
+#include "windows/f_SearchDialog.h"
+#include "windows/f_Status.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,6 +17,9 @@ TApplication::TApplication() {
   // The program ends through the main window's close sequence only. The main window is
   // hidden during a search, so closing the progress window would otherwise end it all.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Where the desktop offers no program choice or properties window, the program's own.
+  shellDialogs_ = std::make_unique<ShellDialogs>();
+  SetOwnShellWindows(shellDialogs_.get());
   qtTexts_ = std::make_unique<QTranslator>();
   if (qtTexts_->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -23,12 +27,12 @@ TApplication::TApplication() {
   main_ = std::make_unique<TMainForm>(forms_);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/tavinor.png")));
   forms_.MainForm = main_.get();
-  status_.reset(TTntSubForm::Make<TStatusForm>(main_.get(), forms_));
+  status_.reset(TTntSubForm::Make<TStatusForm>(main_.get(), forms_, main_->ScanObject()));
   forms_.StatusForm = status_.get();
   main_->ScanObject().SetDisplay(forms_.StatusForm);
-  options_.reset(TTntSubForm::Make<TOptionsForm>(main_.get(), forms_));
+  options_.reset(TTntSubForm::Make<TOptionsForm>(main_.get(), forms_, main_->Protection()));
   forms_.OptionsForm = options_.get();
-  search_.reset(TTntSubForm::Make<TSearchForm>(main_.get(), forms_));
+  search_.reset(TTntSubForm::Make<TSearchForm>(main_.get(), forms_, main_->ScanObject()));
   forms_.SearchForm = search_.get();
 }
 
@@ -40,6 +44,7 @@ TApplication::~TApplication() {
   status_.reset();
   main_.reset();
   QCoreApplication::removeTranslator(qtTexts_.get());
+  SetOwnShellWindows(nullptr);
 }
 
 int TApplication::Run() {

@@ -2,7 +2,7 @@
 // event loop until the main window closes.
 #pragma once
 
-#include "app/Forms.h"
+#include "windows/Forms.h"
 
 #include <memory>
 
@@ -18,6 +18,7 @@ public:
 private:
   // Qt's own dialogs and menus (file and colour choosers, edit menus) in German too.
   std::unique_ptr<class QTranslator> qtTexts_;
+  std::unique_ptr<class ShellDialogs> shellDialogs_;
   TForms forms_;
   std::unique_ptr<class TMainForm> main_;
   std::unique_ptr<class TStatusForm> status_;

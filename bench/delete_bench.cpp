@@ -3,8 +3,8 @@
 // the ticked files with the questions answered Yes. Prints the deletion's time and the
 // peak memory.
 #include "app/Application.h"
-#include "app/f_Main.h"
-#include "util/MyShell.h"
+#include "platform/MyShell.h"
+#include "windows/f_Main.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -1,9 +1,9 @@
 // Fills the main window's result list with many duplicate groups and times what a user
 // waits for: the list shown after a search (all groups expanded), a sort by name from a
 // header click, and painting the visible rows. Runs on the offscreen platform.
-#include "app/f_Main.h"
 #include "engine/NodeCompare.h"
 #include "platform/TreeList.h"
+#include "windows/f_Main.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -2,8 +2,8 @@
 // writes the HTML report of it; prints the time and the peak memory. The tree's own
 // memory is printed before the export, so the report's share can be told apart.
 #include "engine/MyScanObject.h"
-#include "report/MyExport.h"
-#include "settings/HTMLHeader.h"
+#include "windows/HTMLHeader.h"
+#include "windows/MyExport.h"
 
 #include <sys/resource.h>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // The record and kind of every result-tree node, and the array of node references.
 #pragma once
 
+#include "engine/MyFunctions.h"
 #include "engine/SharedBytes.h"
 #include "engine/SharedFolder.h"
-#include "util/MyFunctions.h"
 
 #include <QString>
 #include <cstdint>

@@ -34,14 +34,9 @@ QIcon ImageList::Icon(int index) const {
   return p.isNull() ? QIcon() : QIcon(p);
 }
 
-static void initPictures() {
-  Q_INIT_RESOURCE(tavinor);
-}
-
 void LoadBitmapList(ImageList* list, const QString& name, QColor mask) {
   if (!list)
     return;
-  initPictures();
   list->Clear();
   QDirIterator it(QStringLiteral(":/res"));
   while (it.hasNext()) {

@@ -1,11 +1,11 @@
-// Start-up and close sequence of the application, and the secondary window base.
+// Start-up and close sequence of the application.
 #include "app/Application.h"
-#include "app/TntSubForms.h"
-#include "app/f_Main.h"
-#include "engine/f_Status.h"
 #include "platform/TreeList.h"
-#include "search/f_SearchDialog.h"
-#include "settings/f_Options.h"
+#include "windows/TntSubForms.h"
+#include "windows/f_Main.h"
+#include "windows/f_Options.h"
+#include "windows/f_SearchDialog.h"
+#include "windows/f_Status.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -18,47 +18,6 @@
 #include <QTimer>
 
 namespace {
-
-class LayoutForm : public TTntSubForm {
-public:
-  explicit LayoutForm(QWidget* owner) : TTntSubForm(owner) {
-    bold = new QLabel(QStringLiteral("fett"), this);
-    QFont f(QStringLiteral("Courier"), 23);
-    f.setBold(true);
-    bold->setFont(f);
-    edit = new QLineEdit(this);
-  }
-  std::vector<std::string> calls;
-  QLabel* bold;
-  QLineEdit* edit;
-
-protected:
-  void FormCreate() override { calls.push_back("create"); }
-  void FormPaint() override { calls.push_back("paint"); }
-};
-
-TEST(SubForm, PaintStepRunsBeforeCreateAndAppliesTheDesktopFont) {
-  LayoutForm* form = TTntSubForm::Make<LayoutForm>(nullptr);
-  EXPECT_EQ(form->calls, (std::vector<std::string>{"paint", "create"}));
-  const QFont ui = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  EXPECT_EQ(form->font().family(), ui.family());
-  EXPECT_EQ(form->bold->font().family(), ui.family());
-  EXPECT_EQ(form->bold->font().pointSizeF(), ui.pointSizeF());
-  EXPECT_TRUE(form->bold->font().bold());
-  EXPECT_GT(form->edit->textMargins().left(), 0);
-  delete form;
-}
-
-TEST(SubForm, EscapeHidesTheWindowWhereverTheFocusIs) {
-  LayoutForm* form = TTntSubForm::Make<LayoutForm>(nullptr);
-  form->show();
-  QApplication::setActiveWindow(form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-  form->edit->setFocus();
-  QTest::keyClick(form->edit, Qt::Key_Escape);
-  EXPECT_FALSE(form->isVisible());
-  delete form;
-}
 
 TEST(Startup, CreatesTheFourWindowsHiddenExceptTheMainWindow) {
   TApplication app;

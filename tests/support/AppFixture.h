@@ -6,8 +6,8 @@
 #include "QtPrint.h"
 #include "TempTree.h"
 #include "app/Application.h"
-#include "app/f_Main.h"
 #include "platform/TreeList.h"
+#include "windows/f_Main.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A desktop for tests: records what the program asks of it and answers message boxes.
 #pragma once
 
-#include "util/MyShell.h"
+#include "platform/MyShell.h"
 
 #include <QString>
 #include <string>

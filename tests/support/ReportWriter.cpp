@@ -1,7 +1,7 @@
 // Writes a small report to FILE through the program's report file and exits 0 when it was
 // written. The report test runs it as a user who may not write in the report's folder.
 // Usage: report_writer FILE
-#include "report/MyExport.h"
+#include "windows/MyExport.h"
 
 int main(int argc, char** argv) {
   if (argc != 2)

@@ -3,12 +3,12 @@
 // programs, the browser) is a recording stand-in; message boxes are real.
 #include "../support/TempTree.h"
 #include "UserSession.h"
-#include "app/f_Main.h"
-#include "app/f_Version.h"
-#include "engine/f_Status.h"
 #include "platform/TreeList.h"
-#include "results/f_Sum.h"
-#include "search/f_SearchDialog.h"
+#include "windows/f_Main.h"
+#include "windows/f_SearchDialog.h"
+#include "windows/f_Status.h"
+#include "windows/f_Sum.h"
+#include "windows/f_Version.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

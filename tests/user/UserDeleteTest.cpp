@@ -3,9 +3,9 @@
 // selected row, the focus and the scroll position) for the rows that are still there.
 #include "../support/TempTree.h"
 #include "UserSession.h"
-#include "app/f_Main.h"
-#include "engine/f_Status.h"
 #include "platform/TreeList.h"
+#include "windows/f_Main.h"
+#include "windows/f_Status.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

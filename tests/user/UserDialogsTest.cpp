@@ -1,9 +1,9 @@
 // The options dialog and the report's save dialog, worked by real input.
 #include "../support/TempTree.h"
 #include "UserSession.h"
-#include "app/f_Main.h"
-#include "settings/ColorSwatch.h"
-#include "settings/f_Options.h"
+#include "windows/ColorSwatch.h"
+#include "windows/f_Main.h"
+#include "windows/f_Options.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

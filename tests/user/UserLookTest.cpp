@@ -2,9 +2,9 @@
 // as painted for each kind, and no focus band over the current row.
 #include "../support/TempTree.h"
 #include "UserSession.h"
-#include "app/f_Main.h"
-#include "engine/f_Status.h"
 #include "platform/TreeList.h"
+#include "windows/f_Main.h"
+#include "windows/f_Status.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

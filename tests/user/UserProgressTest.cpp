@@ -3,10 +3,10 @@
 // minimised progress window comes back with the next search.
 #include "../support/TempTree.h"
 #include "UserSession.h"
-#include "app/f_Main.h"
-#include "engine/f_Status.h"
 #include "platform/Registry.h"
-#include "settings/f_Options.h"
+#include "windows/f_Main.h"
+#include "windows/f_Options.h"
+#include "windows/f_Status.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // them, the toolbar's delete leaves them, and the options page lists the folder.
 #include "../support/TempTree.h"
 #include "UserSession.h"
-#include "app/f_Main.h"
-#include "engine/f_Status.h"
 #include "platform/TreeList.h"
-#include "settings/f_Options.h"
+#include "windows/f_Main.h"
+#include "windows/f_Options.h"
+#include "windows/f_Status.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // window's last figures as shown, and the program ended with Alt+F4.
 #include "../support/TempTree.h"
 #include "UserSession.h"
-#include "app/f_Main.h"
-#include "engine/f_Status.h"
 #include "platform/TreeList.h"
-#include "search/f_SearchDialog.h"
+#include "windows/f_Main.h"
+#include "windows/f_SearchDialog.h"
+#include "windows/f_Status.h"
 
 #include <gtest/gtest.h>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // User-level test sessions.
 #include "UserSession.h"
 
-#include "app/f_Main.h"
-#include "engine/f_Status.h"
 #include "platform/TreeList.h"
-#include "search/f_SearchDialog.h"
+#include "windows/f_Main.h"
+#include "windows/f_SearchDialog.h"
+#include "windows/f_Status.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // and a column dragged to another place still sorts by its own contents.
 #include "../support/TempTree.h"
 #include "UserSession.h"
-#include "app/f_Main.h"
 #include "platform/TreeList.h"
+#include "windows/f_Main.h"
 
 #include <gtest/gtest.h>
 #include <QHeaderView>

@@ -2,13 +2,14 @@
 // links from the context menu, and the trash chosen in the options before deleting.
 #include "../support/TempTree.h"
 #include "UserSession.h"
-#include "app/f_Main.h"
-#include "engine/f_Status.h"
 #include "platform/TreeList.h"
-#include "settings/f_Options.h"
+#include "windows/f_Main.h"
+#include "windows/f_Options.h"
+#include "windows/f_Status.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QCheckBox>
 #include <QFile>
 #include <QMenu>
@@ -17,12 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace {
 
 ino_t InodeOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -39,8 +39,7 @@ void TickCopies(UserSession& s, PNode group) {
   ASSERT_TRUE(s.WaitFor([&] { return s.Main()->PopupMenu->isVisible(); }));
   s.ChooseFromOpenMenu(s.Main()->PopupMenu, "Markieren", "Alle, außer 1.Element");
   const ResultTree& t = s.Main()->Tree();
-  ASSERT_TRUE(
-      s.WaitFor([&] { return t.GetCheckState(t.LastChildOf(group)) == csCheckedNormal; }));
+  ASSERT_TRUE(s.WaitFor([&] { return t.GetCheckState(t.LastChildOf(group)) == csCheckedNormal; }));
 }
 
 TEST(UserTrashAndLinks, CopiesReplacedByLinksShowTheLinkMark) {
@@ -117,8 +116,7 @@ TEST(UserTrashAndLinks, WithTheTrashChosenDeletedCopiesLandInTheTrash) {
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_TRUE(std::filesystem::exists(kept));
     EXPECT_EQ(Contents(trash + "files/Brief.odt"), std::string(4000, 'b'));
-    EXPECT_NE(Contents(trash + "info/Brief.odt.trashinfo").find("Path=" + copy),
-              std::string::npos);
+    EXPECT_NE(Contents(trash + "info/Brief.odt.trashinfo").find("Path=" + copy), std::string::npos);
     EXPECT_TRUE(s.CloseProgram());
   });
 }

@@ -1,0 +1,405 @@
+// Settings that survive a restart: each test starts the program, changes what a user
+// changes, ends the run as the user does (closing the main window), and starts again.
+#include "../support/FakeDesktop.h"
+#include "../support/TempTree.h"
+#include "app/Application.h"
+#include "platform/Registry.h"
+#include "platform/TreeList.h"
+#include "windows/ColorSwatch.h"
+#include "windows/MySettings.h"
+#include "windows/f_Main.h"
+#include "windows/f_Options.h"
+#include "windows/f_SearchDialog.h"
+#include "windows/f_Status.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <memory>
+
+namespace {
+
+const QString MainKey = QStringLiteral("\\Software\\Orv\\Tavinor");
+
+class Settings : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QDir(Folder()).removeRecursively();
+    SetDesktop(&desktop);
+  }
+  void TearDown() override {
+    app.reset();
+    SetDesktop(nullptr);
+  }
+
+  static QString File() { return RegistryStore::UserFile(); }
+  static QString Folder() { return QFileInfo(File()).path(); }
+  static void WriteFile(const QByteArray& bytes) {
+    QDir().mkpath(Folder());
+    QFile f(File());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  static void WriteStore(const QByteArray& sections) {
+    WriteFile("Windows Registry Editor Version 5.00\n\n" + sections);
+  }
+  static QByteArray ReadFile(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  // A new run: the windows created and the main window shown, which loads the settings.
+  void Start() {
+    app = std::make_unique<TApplication>();
+    forms = &app->Forms();
+    main = forms->MainForm;
+    options = forms->OptionsForm;
+    main->show();
+    QCoreApplication::processEvents();
+  }
+  // The end of a run as the user ends it; true when the program ended.
+  bool End() {
+    const bool closed = main->close();
+    if (closed)
+      app.reset();
+    return closed;
+  }
+  int Width(int column) const { return main->ListView->header()->sectionSize(column); }
+  std::vector<bool> Ticks() const {
+    std::vector<bool> ticks;
+    for (int i = 0; i < options->ExportSummary->count(); ++i)
+      ticks.push_back(options->ExportSummary->item(i)->checkState() == Qt::Checked);
+    return ticks;
+  }
+
+  FakeDesktop desktop;
+  std::unique_ptr<TApplication> app;
+  TForms* forms = nullptr;
+  TMainForm* main = nullptr;
+  TOptionsForm* options = nullptr;
+};
+
+TEST_F(Settings, FirstRunLoadsNothingAndLeavesNoFile) {
+  Start();
+  EXPECT_TRUE(desktop.boxes.empty());
+  EXPECT_FALSE(options->SaveSettings->isChecked());
+  EXPECT_EQ(options->ExportTitle->text(), "Tavinor: Suchergebnisse");
+  EXPECT_EQ(Width(5), 450);
+  ASSERT_TRUE(End());
+  EXPECT_FALSE(QFileInfo::exists(File()));
+  EXPECT_TRUE(desktop.boxes.empty());
+}
+
+TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
+  TempTree pictures;
+  const QString folder = QString::fromStdString(pictures.Dir("Bilder/Urlaub"));
+  Start();
+  options->SaveSettings->setChecked(true);
+  main->setGeometry(40, 30, 800, 500);
+  for (int c = 0; c < 6; ++c)
+    main->ListView->header()->resizeSection(c, 50 + 10 * c);
+  options->ExportTitle->setText(QStringLiteral("Größenvergleich – Übersicht \"neu\""));
+  options->ExportW3C->setChecked(false);
+  options->UseTrash->setChecked(true);
+  // One folder that exists and one that is gone (a disk not plugged in): both stay.
+  const std::vector<std::string> protectedDirs = {folder.toStdString() + "/",
+                                                  "/media/Sicherung/Fotos \"alt\"/"};
+  main->Protection().SetList(protectedDirs);
+  options->ExportProtected->setChecked(false);
+  options->ExportSummary->item(1)->setCheckState(Qt::Unchecked);
+  options->ExportSummary->item(4)->setCheckState(Qt::Unchecked);
+  options->SProtected->SetFill(QColor(1, 2, 3));
+  options->SDuplicate->SetFill(QColor(250, 128, 0));
+  options->SGroup->SetFill(QColor(0, 0, 255));
+  forms->SearchForm->PageControl->setCurrentIndex(1);
+  forms->SearchForm->SelectFolder(folder);
+  forms->StatusForm->setGeometry(QRect(QPoint(123, 77), forms->StatusForm->size()));
+  ASSERT_TRUE(End());
+
+  // The file holds the values in the kinds and forms other runs expect.
+  RegistryStore store(File());
+  ASSERT_EQ(store.Load(), RegistryStore::LoadResult::Loaded);
+  const RegistryKey* key = store.OpenKey(MainKey, false);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->ReadString("GridPositions"), "50,60,70,80,90,100,");
+  EXPECT_EQ(key->ReadInteger("SaveSettings"), 1);
+  EXPECT_EQ(key->ReadInteger("UseTrash"), 1);
+  EXPECT_EQ(key->ReadString("ProtectedDirs"),
+            QString::fromStdString(protectedDirs[0] + "\n" + protectedDirs[1]));
+  EXPECT_EQ(key->ReadInteger("Width"), 800);
+  EXPECT_EQ(key->ReadInteger("WindowState"), 0);
+  EXPECT_EQ(store.OpenKey(MainKey + "\\Export", false)->ReadString("Summary"), "1011011");
+  EXPECT_EQ(store.OpenKey(MainKey + "\\Colors", false)->ReadInteger("Duplicate"), 0x0080FA);
+  for (const char* toolbar : {"Standard", "Menu"})
+    EXPECT_TRUE(store.KeyExists(MainKey + "\\Toolbars\\" + toolbar)) << toolbar;
+
+  Start();
+  EXPECT_TRUE(desktop.boxes.empty());
+  EXPECT_TRUE(options->SaveSettings->isChecked());
+  // Places are those of the window's inside: the frame is the window manager's.
+  EXPECT_EQ(main->geometry(), QRect(40, 30, 800, 500));
+  for (int c = 0; c < 6; ++c)
+    EXPECT_EQ(Width(c), 50 + 10 * c) << c;
+  EXPECT_EQ(options->ExportTitle->text(), "Größenvergleich – Übersicht \"neu\"");
+  EXPECT_FALSE(options->ExportW3C->isChecked());
+  EXPECT_TRUE(options->UseTrash->isChecked());
+  EXPECT_EQ(main->Protection().List(), protectedDirs);
+  ASSERT_EQ(options->ProtectedDirs->count(), 2);
+  EXPECT_NE(options->ProtectedDirs->item(1)->foreground(),
+            options->ProtectedDirs->item(0)->foreground())
+      << "the folder that is gone is not greyed";
+  EXPECT_FALSE(options->ExportProtected->isChecked());
+  EXPECT_EQ(Ticks(), (std::vector<bool>{true, false, true, true, false, true, true}));
+  EXPECT_EQ(options->SProtected->Fill(), QColor(1, 2, 3));
+  EXPECT_EQ(options->SDuplicate->Fill(), QColor(250, 128, 0));
+  EXPECT_EQ(options->SGroup->Fill(), QColor(0, 0, 255));
+  EXPECT_EQ(forms->SearchForm->PageControl->currentIndex(), 1);
+  EXPECT_EQ(forms->SearchForm->SelectedFolder(), QDir::cleanPath(folder));
+  EXPECT_EQ(forms->StatusForm->geometry().topLeft(), QPoint(123, 77));
+}
+
+TEST_F(Settings, AMaximisedWindowKeepsItsNormalBounds) {
+  Start();
+  options->SaveSettings->setChecked(true);
+  main->setGeometry(20, 10, 700, 450);
+  main->showMaximized();
+  QTest::qWait(50);
+  ASSERT_TRUE(main->isMaximized());
+  ASSERT_TRUE(End());
+  RegistryStore store(File());
+  ASSERT_EQ(store.Load(), RegistryStore::LoadResult::Loaded);
+  const RegistryKey* key = store.OpenKey(MainKey, false);
+  EXPECT_EQ(key->ReadInteger("WindowState"), 1);
+  EXPECT_EQ(key->ReadInteger("Width"), 700);
+  EXPECT_EQ(key->ReadInteger("Height"), 450);
+  EXPECT_EQ(key->ReadInteger("Left"), 20);
+  EXPECT_EQ(key->ReadInteger("Top"), 10);
+
+  Start();
+  QTest::qWait(50);
+  EXPECT_TRUE(main->isMaximized());
+  main->showNormal();
+  QTest::qWait(50);
+  EXPECT_EQ(main->geometry(), QRect(20, 10, 700, 450));
+}
+
+TEST_F(Settings, AMinimisedProgramStartsMinimised) {
+  Start();
+  options->SaveSettings->setChecked(true);
+  main->showMinimized();
+  QTest::qWait(50);
+  ASSERT_TRUE(main->isMinimized());
+  ASSERT_TRUE(End());
+  RegistryStore store(File());
+  ASSERT_EQ(store.Load(), RegistryStore::LoadResult::Loaded);
+  EXPECT_EQ(store.OpenKey(MainKey, false)->ReadInteger("WindowState"), 2);
+  Start();
+  QTest::qWait(50);
+  EXPECT_TRUE(main->isMinimized());
+}
+
+TEST_F(Settings, ColumnWidthsText) {
+  struct Case {
+    const char* text;
+    std::vector<int> widths;
+    bool message;
+  };
+  const Case cases[] = {
+      {"111,122,133,144,155,166,", {111, 122, 133, 144, 155, 166}, false},
+      {"111,122,133,144,155,166", {111, 122, 133, 144, 155, 166}, false},
+      {"111,122,133,", {310, 85, 120, 140, 140, 450}, false},
+      {"", {310, 85, 120, 140, 140, 450}, false},
+      {"111,122,x,144,155,166,", {111, 122, 120, 140, 140, 450}, true},
+  };
+  for (const Case& c : cases) {
+    WriteStore(QByteArray("[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n\"GridPositions\"=\"") +
+               c.text + "\"\n\"SearchPage\"=dword:00000001\n");
+    desktop.boxes.clear();
+    Start();
+    for (int col = 0; col < 6; ++col)
+      EXPECT_EQ(Width(col), c.widths[col]) << c.text << " column " << col;
+    ASSERT_EQ(desktop.boxes.size(), c.message ? 1u : 0u) << c.text;
+    // A bad item ends the whole load: the values after it keep their defaults.
+    EXPECT_EQ(forms->SearchForm->PageControl->currentIndex(), c.message ? 0 : 1) << c.text;
+    if (c.message) {
+      EXPECT_EQ(desktop.boxes[0].text, "'x' ist kein gültiger Integerwert.");
+      EXPECT_EQ(desktop.boxes[0].flags, MB_OK | MB_ICONERROR);
+    }
+    app.reset();
+  }
+}
+
+TEST_F(Settings, SummaryText) {
+  const std::pair<const char*, std::vector<bool>> cases[] = {
+      {"0101010", {false, true, false, true, false, true, false}},
+      {"01", {true, true, true, true, true, true, true}},
+      {"x000000", {true, false, false, false, false, false, false}},
+      {"1111111", {true, true, true, true, true, true, true}},
+  };
+  for (const auto& [text, ticks] : cases) {
+    WriteStore(QByteArray("[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\Export]\n\"Summary\"=\"") +
+               text + "\"\n");
+    Start();
+    EXPECT_EQ(Ticks(), ticks) << text;
+    EXPECT_TRUE(desktop.boxes.empty()) << text;
+    app.reset();
+  }
+}
+
+TEST_F(Settings, AValueOfTheWrongKindEndsTheLoadWithAMessage) {
+  WriteStore(
+      "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
+      "\"SaveSettings\"=dword:00000001\n"
+      "\"Width\"=\"800\"\n"
+      "\"Height\"=dword:000001f4\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\Export]\n"
+      "\"Title\"=\"Nicht geladen\"\n");
+  Start();
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, "Ungültiger Datentyp für 'Width'.");
+  EXPECT_EQ(desktop.boxes[0].flags, MB_OK | MB_ICONERROR);
+  EXPECT_TRUE(options->SaveSettings->isChecked());
+  EXPECT_EQ(main->size(), QSize(1025, 572));
+  EXPECT_EQ(options->ExportTitle->text(), "Tavinor: Suchergebnisse");
+  EXPECT_TRUE(main->isVisible());
+}
+
+TEST_F(Settings, UntickingTheBoxDeletesTheKeyWithAllSubkeys) {
+  Start();
+  options->SaveSettings->setChecked(true);
+  ASSERT_TRUE(End());
+  Start();
+  ASSERT_TRUE(options->SaveSettings->isChecked());
+  options->SaveSettings->setChecked(false);
+  ASSERT_TRUE(End());
+  RegistryStore store(File());
+  ASSERT_EQ(store.Load(), RegistryStore::LoadResult::Loaded);
+  for (const char* sub : {"", "\\Export", "\\Colors", "\\Status", "\\Toolbars"})
+    EXPECT_FALSE(store.KeyExists(MainKey + sub)) << sub;
+  EXPECT_TRUE(store.KeyExists("\\Software\\Orv"));
+  Start();
+  EXPECT_FALSE(options->SaveSettings->isChecked());
+}
+
+TEST_F(Settings, AFileCutOffInALineIsKeptAsideAndTheDefaultsStay) {
+  const QByteArray cut =
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
+      "\"SaveSettings\"=dword:00000001\n"
+      "\"GridPositions\"=\"11,22,3";
+  WriteFile(cut);
+  Start();
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_TRUE(desktop.boxes[0].text.contains(File() + ".damaged"))
+      << desktop.boxes[0].text.toStdString();
+  EXPECT_FALSE(options->SaveSettings->isChecked());
+  EXPECT_EQ(Width(0), 310);
+  EXPECT_EQ(ReadFile(File() + ".damaged"), cut);
+  EXPECT_FALSE(QFileInfo::exists(File()));
+  options->SaveSettings->setChecked(true);
+  ASSERT_TRUE(End());
+  EXPECT_EQ(ReadFile(File() + ".damaged"), cut);
+  RegistryStore store(File());
+  EXPECT_EQ(store.Load(), RegistryStore::LoadResult::Loaded);
+}
+
+TEST_F(Settings, AStoreThatCannotBeWrittenKeepsTheProgramOpen) {
+  Start();
+  options->SaveSettings->setChecked(true);
+  // The settings folder's place is taken by a file, so nothing can be written there.
+  QDir().mkpath(QFileInfo(Folder()).path());
+  QFile blocker(Folder());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  EXPECT_FALSE(End());
+  EXPECT_TRUE(main->isVisible());
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].flags, MB_OK | MB_ICONERROR);
+  // The reason in German, and the way out.
+  EXPECT_EQ(desktop.boxes[0].text,
+            QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: Ein Teil des Pfades ist "
+                           "kein Ordner.\r\nUm Tavinor ohne Speichern zu beenden, nehmen Sie in "
+                           "den Optionen (Seite \"Ansicht\") das Häkchen bei \"Einstellungen "
+                           "dauerhaft speichern\" heraus.")
+                .arg(Folder()));
+  // Unticking the box lets the run end: there is nothing to keep.
+  options->SaveSettings->setChecked(false);
+  EXPECT_TRUE(End());
+  QFile::remove(Folder());
+}
+
+// A file found damaged at the end: kept aside and the settings saved anew, or, when it
+// cannot even be kept aside, nothing saved and the way out named.
+TEST_F(Settings, ADamagedFileAtTheEndSaysWhatBecameOfTheSettings) {
+  const QByteArray damaged("Windows Registry Editor Version 5.00\n\n\0\n", 41);
+  for (const bool asideFails : {false, true}) {
+    SCOPED_TRACE(asideFails ? "cannot be kept aside" : "kept aside");
+    QDir(Folder()).removeRecursively();
+    Start();
+    options->SaveSettings->setChecked(true);
+    desktop.boxes.clear();
+    WriteFile(damaged);
+    // Every name it could be kept under taken.
+    for (int n = 1; asideFails && n <= 1000; ++n)
+      QDir().mkpath(n == 1 ? File() + ".damaged"
+                           : QStringLiteral("%1.damaged-%2").arg(File()).arg(n));
+    const bool ended = End();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    const QString text = desktop.boxes[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Die gespeicherten Einstellungen in \"%1\" "
+                                               "können nicht gelesen werden. Zeile 3: ")
+                                    .arg(File())))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Nullzeichen). ")) << text.toStdString();
+    EXPECT_FALSE(text.contains(".).") || text.contains("..")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Standardeinstellungen")) << text.toStdString();
+    EXPECT_EQ(ended, !asideFails);
+    if (asideFails) {
+      EXPECT_TRUE(
+          text.contains("die Einstellungen wurden nicht gespeichert.\r\nUm Tavinor "
+                        "ohne Speichern zu beenden"))
+          << text.toStdString();
+      options->SaveSettings->setChecked(false);
+      EXPECT_TRUE(End());
+    } else {
+      EXPECT_TRUE(text.endsWith("die Einstellungen werden in einer neuen Datei gespeichert."))
+          << text.toStdString();
+    }
+  }
+  QDir(Folder()).removeRecursively();
+}
+
+TEST_F(Settings, AStoredSizeBeyondTheScreenIsCutToIt) {
+  WriteStore(
+      "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
+      "\"Width\"=dword:7fffffff\n"
+      "\"Height\"=dword:7fffffff\n"
+      "\"Left\"=dword:00000007\n\n");
+  Start();
+  const QSize room = main->screen()->availableSize();
+  EXPECT_LE(main->width(), room.width());
+  EXPECT_LE(main->height(), room.height());
+  EXPECT_EQ(main->geometry().x(), 7);  // the place stays as stored
+}
+
+TEST_F(Settings, ToolbarSideIsKept) {
+  Start();
+  options->SaveSettings->setChecked(true);
+  main->addToolBar(Qt::LeftToolBarArea, main->Standard);
+  ASSERT_TRUE(End());
+  Start();
+  EXPECT_EQ(main->toolBarArea(main->Standard), Qt::LeftToolBarArea);
+  EXPECT_TRUE(main->Standard->isVisible());
+}
+
+}  // namespace

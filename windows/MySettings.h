@@ -1,0 +1,26 @@
+// Copies the settings between the windows' controls and the per-user settings store:
+// loaded when the main window is first shown, stored or deleted when it closes.
+#pragma once
+
+#include "windows/Forms.h"
+
+#include <QString>
+
+// Applies every stored value to its control. A value of the wrong kind, or a column width
+// that is not a number, ends the load there with a message; a file that cannot be read is
+// set aside under another name, with a message, and the defaults stay.
+void LoadSettings(TForms& forms);
+// Writes every value; false, after a message, when the store could not be written.
+bool StoreSettings(TForms& forms);
+// Deletes the program's key with all its subkeys; failures are ignored.
+void DeleteSettings(TForms& forms);
+
+// "310,85,120,140,140,450,": the result list's column widths by column index.
+QString ColumnWidthsToText(TForms& forms);
+// Applies such a text when it has one number per column; throws std::runtime_error (with
+// the German text for the user) at the first item that is not a number.
+void ColumnWidthsFromText(TForms& forms, const QString& text);
+// "1101111": one character per summary item, "1" ticked.
+QString SummaryFlagsToText(TForms& forms);
+// Unticks the items whose character is "0", when the text has one character per item.
+void SummaryFlagsFromText(TForms& forms, const QString& text);

@@ -1,0 +1,133 @@
+// Result list behaviour.
+#include "windows/ResultListView.h"
+
+#include "engine/MyScanObject.h"
+#include "engine/NodeCompare.h"
+#include "platform/MyShell.h"
+#include "platform/TreeList.h"
+#include "windows/ColorSwatch.h"
+#include "windows/f_Options.h"
+
+#include <QHeaderView>
+
+TResultListView::TResultListView(ResultTree& tree, TreeList& list, TScanObject& scan, TForms& forms)
+    : tree_(tree), list_(list), scan_(scan), forms_(forms) {}
+
+QString TResultListView::ListViewGetText(PNode node, int column) const {
+  const Fi* fi = tree_.NodeData(node);
+  if (!fi)
+    return {};
+  switch (tree_.GetNodeKind(node)) {
+  case nkGroup:
+    return column == colName ? QStringLiteral("Dateien: ") + FormatCount(tree_.ChildCount(node))
+                             : QString();
+  case nkDeniedGroup:
+    return column == colName ? DisplayText(fi->Name.view()) : QString();
+  default:
+    break;
+  }
+  switch (column) {
+  case colName:
+    return DisplayText(fi->Name.view());
+  case colSize:
+    return FormatSize(fi->Size);
+  case colType:
+    return DisplayText(fi->Ext());
+  case colCreated:
+    return FormatStamp(fi->Created);
+  case colModified:
+    return FormatStamp(fi->Modified);
+  case colDir:
+    return DisplayText(fi->Dir.view());
+  default:
+    return {};
+  }
+}
+
+std::optional<QColor> TResultListView::ListViewPaintText(PNode node, int) const {
+  const TOptionsForm* options = forms_.OptionsForm;
+  if (!options || node == list_.FirstSelected())
+    return std::nullopt;
+  switch (tree_.GetNodeKind(node)) {
+  case nkDenied:
+    return options->SProtected->Fill();
+  case nkDuplicate:
+    return options->SDuplicate->Fill();
+  case nkGroup:
+  case nkDeniedGroup:
+    return options->SGroup->Fill();
+  default:
+    return std::nullopt;
+  }
+}
+
+int TResultListView::ListViewGetImageIndex(PNode node, int column) {
+  Fi* fi = tree_.NodeData(node);
+  if (column != colName || !fi)
+    return -1;
+  if (fi->ImageIndex == -1) {
+    const NodeKind kind = tree_.GetNodeKind(node);
+    fi->ImageIndex =
+        SystemIconIndex(kind == nkGroup || kind == nkDeniedGroup ? WindowsDir() : fi->Path());
+  }
+  return fi->ImageIndex;
+}
+
+bool TResultListView::LinkedToAnother(PNode node) const {
+  const Fi* fi = tree_.NodeData(node);
+  if (!fi || tree_.GetNodeKind(node) != nkDuplicate || fi->Inode == 0)
+    return false;
+  for (PNode n = tree_.FirstChildOf(tree_.ParentOf(node)); n != NoNode; n = tree_.NextSiblingOf(n))
+    if (n != node && tree_.NodeData(n)->Inode == fi->Inode &&
+        tree_.NodeData(n)->Dir.Device() == fi->Dir.Device())
+      return true;
+  return false;
+}
+
+int TResultListView::GetOverlays(PNode node, int column) {
+  if (column != colName)
+    return NoOverlay;
+  return (LinkedToAnother(node) ? LinkOverlay : NoOverlay) |
+         (scan_.ProtectedBy(node).empty() ? NoOverlay : LockOverlay);
+}
+
+QString TResultListView::GetHint(PNode node, int) {
+  QStringList lines;
+  if (const std::string& folder = scan_.ProtectedBy(node); !folder.empty())
+    lines << QStringLiteral("Geschützt: ") + DisplayText(folder);
+  if (LinkedToAnother(node))
+    lines << QStringLiteral("Harte Verknüpfung: belegt keinen zusätzlichen Speicherplatz");
+  return lines.join(u'\n');
+}
+
+int TResultListView::ListViewCompareNodes(PNode node1, PNode node2, int column) const {
+  const Fi* a = tree_.NodeData(node1);
+  const Fi* b = tree_.NodeData(node2);
+  return a && b ? CompareColumns(*a, *b, column) : 0;
+}
+
+void TResultListView::ListViewHeaderClick(int column) {
+  // The direction flips on every click, also one that hits no column.
+  HeaderState& h = tree_.Header;
+  h.Direction = h.Direction == SortDirection::Ascending ? SortDirection::Descending
+                                                        : SortDirection::Ascending;
+  if (column >= 0)
+    scan_.SortBy(column, h.Direction);
+  list_.header()->viewport()->update();
+}
+
+void TResultListView::ListViewInitNode(PNode node) {
+  if (Fi* fi = tree_.NodeData(node))
+    fi->ImageIndex = -1;
+}
+
+void TResultListView::ListViewDblClick() {
+  const PNode focused = list_.FocusedNode();
+  if (focused != NoNode && tree_.GetNodeKind(focused) == nkDuplicate && FileOpenClick)
+    FileOpenClick();
+}
+
+void TResultListView::ListViewKeyPress(int key) {
+  if (key == 13)
+    ListViewDblClick();
+}

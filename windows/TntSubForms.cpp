@@ -1,0 +1,77 @@
+// Secondary window base.
+#include "windows/TntSubForms.h"
+
+#include <QFontDatabase>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QShortcut>
+#include <QShowEvent>
+
+TTntSubForm::TTntSubForm(QWidget* owner) : QWidget(nullptr, Qt::Dialog), owner_(owner) {
+  // Escape closes the window whichever of its controls has the focus.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void TTntSubForm::showEvent(QShowEvent* event) {
+  // A spontaneous show is a restore from the taskbar, not an opening of the window.
+  if (centreOnFirstShow_ && owner_ && !event->spontaneous()) {
+    centreOnFirstShow_ = false;
+    QRect frame = frameGeometry();
+    frame.moveCenter(owner_->frameGeometry().center());
+    QPoint at = frame.topLeft();
+    // The title bar must stay reachable when the owner reaches past the screen's top left.
+    if (const QScreen* screen = owner_->screen()) {
+      const QRect room = screen->availableGeometry();
+      at.setX(std::max(at.x(), room.left()));
+      at.setY(std::max(at.y(), room.top()));
+    }
+    move(at);
+  }
+  QWidget::showEvent(event);
+}
+
+void TTntSubForm::paintEvent(QPaintEvent* event) {
+  PaintStep();
+  QWidget::paintEvent(event);
+}
+
+void TTntSubForm::PaintStep() {
+  FormPaint();
+  applyMessageFont();
+}
+
+namespace {
+// Takes family and size of from, keeps the style of to; false when nothing changes.
+bool takeNameAndSize(QFont& to, const QFont& from) {
+  if (to.family() == from.family() && to.pointSizeF() == from.pointSizeF())
+    return false;
+  to.setFamily(from.family());
+  if (from.pointSizeF() > 0)
+    to.setPointSizeF(from.pointSizeF());
+  else
+    to.setPixelSize(from.pixelSize());
+  return true;
+}
+}  // namespace
+
+void TTntSubForm::applyMessageFont() {
+  const QFont message = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  QFont own = font();
+  if (takeNameAndSize(own, message))
+    setFont(own);
+  for (QObject* child : findChildren<QObject*>()) {
+    if (auto* label = qobject_cast<QLabel*>(child)) {
+      QFont f = label->font();
+      if (takeNameAndSize(f, own))
+        label->setFont(f);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(child)) {
+      const int margin = edit->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+      if (edit->textMargins().left() != margin)
+        edit->setTextMargins(margin, 0, margin, 0);
+    }
+  }
+}

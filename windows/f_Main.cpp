@@ -1,0 +1,199 @@
+// Main window set-up, painting and closing.
+#include "windows/f_Main.h"
+
+#include "engine/NodeCompare.h"
+#include "platform/MyShell.h"
+#include "platform/ProcessPriority.h"
+#include "platform/TreeList.h"
+#include "windows/MySettings.h"
+#include "windows/ResultListView.h"
+#include "windows/f_Options.h"
+#include "windows/f_Status.h"
+#include "windows/f_Sum.h"
+#include "windows/f_Version.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+const QColor Fuchsia(255, 0, 255);
+}
+
+// The pictures live in this static library: the linker keeps them only when named. Not in
+// a namespace, as the resource's own function is not.
+static void InitPictures() {
+  Q_INIT_RESOURCE(tavinor);
+}
+
+TMainForm::TMainForm(TForms& forms) : forms_(forms), tree_(ResultColumnCount) {
+  InitPictures();  // the first window: every later one finds its pictures
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("Tavinor"));
+  setMinimumSize(500, 400);
+  resize(1025, 572);
+
+  Menu = new QMenuBar(this);
+  Menu->setObjectName(QStringLiteral("Menu"));
+  setMenuBar(Menu);
+  Standard = new QToolBar(QStringLiteral("Standard"), this);
+  Standard->setObjectName(QStringLiteral("Standard"));
+  Standard->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  // Docked on any side, never floating: the settings keep the side it is docked to.
+  Standard->setFloatable(false);
+  // Nothing offers to show a hidden toolbar again, so it cannot be hidden.
+  Standard->setContextMenuPolicy(Qt::PreventContextMenu);
+  addToolBar(Qt::TopToolBarArea, Standard);
+
+  ListView = new TreeList(
+      tree_,
+      {QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Typ"),
+       QStringLiteral("Erstellt"), QStringLiteral("Geändert"), QStringLiteral("Verzeichnis")},
+      this);
+  ListView->setObjectName(QStringLiteral("ListView"));
+  const int widths[ResultColumnCount] = {310, 85, 120, 140, 140, 450};
+  for (int c = 0; c < ResultColumnCount; ++c)
+    ListView->header()->resizeSection(c, widths[c]);
+  ListView->header()->setStretchLastSection(false);
+  ListView->SetRowHeight(24);
+  setCentralWidget(ListView);
+
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName(QStringLiteral("StatusBar"));
+  setStatusBar(bar);
+  for (QLabel** panel : {&StatusPanel0, &StatusPanel1}) {
+    *panel = new QLabel(bar);
+    (*panel)->setFixedWidth(150);
+    (*panel)->setAlignment(Qt::AlignCenter);
+    bar->addWidget(*panel);
+  }
+  StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+  StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+
+  FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  // The list shows the tree: it must go before the tree does.
+  delete ListView;
+  ListView = nullptr;
+  // FormDestroy: the engine goes with the window; the tree it worked on is ours.
+  scanObject_.reset();
+}
+
+void TMainForm::FormCreate() {
+  scanObject_ = std::make_unique<TScanObject>();
+  scanObject_->SetTree(&tree_);
+  scanObject_->Protected = &protected_;
+  connect(&protected_, &ProtectedFolders::Changed, this, &TMainForm::ProtectionChanged);
+  LowerProcessPriority();
+  listHandlers_ = std::make_unique<TResultListView>(tree_, *ListView, *scanObject_, forms_);
+  listHandlers_->FileOpenClick = [this] { FileOpenClick(); };
+  connect(ListView, &TreeList::HeaderClicked, this,
+          [this](int column) { listHandlers_->ListViewHeaderClick(column); });
+  connect(ListView, &TreeList::DoubleClicked, this, [this] { listHandlers_->ListViewDblClick(); });
+  connect(ListView, &TreeList::KeyTyped, this,
+          [this](int key) { listHandlers_->ListViewKeyPress(key); });
+  ListView->Model().SetCallbacks(listHandlers_.get());
+  ListView->Model().SetImages(&SystemImageList());
+  ListView->Model().SetHeaderImages(&HeaderImageList);
+  tree_.OnInitNode = [this](PNode n) { listHandlers_->ListViewInitNode(n); };
+  LoadBitmapList(&ToolbarImageList, QStringLiteral("Toolbar"), Fuchsia);
+  LoadBitmapList(&ToolbarImageList1, QStringLiteral("Toolbar1"), Fuchsia);
+  LoadBitmapList(&HeaderImageList, QStringLiteral("Arrows"), Fuchsia);
+  createCommands();
+  SetApplicationIdleProc();
+  Center();
+}
+
+void TMainForm::Center() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen)
+    return;
+  const QSize s = screen->size();
+  const QSize w = frameGeometry().size();
+  // Integer division truncates toward zero, as the placement rule asks.
+  move((s.width() - w.width()) / 2, (s.height() - w.height()) / 2);
+}
+
+void TMainForm::SetApplicationIdleProc() {
+  // The event loop is idle when it is about to wait for the next event.
+  if (auto* dispatcher = QAbstractEventDispatcher::instance())
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::OnIdle,
+            Qt::UniqueConnection);
+  OnIdle();
+}
+
+void TMainForm::StatusbarClear() {
+  StatusPanel0->clear();
+  StatusPanel1->clear();
+}
+
+void TMainForm::StatusbarFill() {
+  StatusPanel0->setText(FormatCount(scanObject_->CountNodes(nkDuplicate)) +
+                        QStringLiteral("  Duplikate"));
+  StatusPanel1->setText(FormatSize(scanObject_->SumSizes(nkDuplicate)));
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void TMainForm::FormShow() {
+  LoadSettings(forms_);
+}
+
+void TMainForm::paintEvent(QPaintEvent* event) {
+  FormPaint();
+  QMainWindow::paintEvent(event);
+}
+
+void TMainForm::FormPaint() {
+  if (!forms_.OptionsForm)
+    return;
+  const QFont f = forms_.OptionsForm->font();
+  if (font() != f)
+    setFont(f);
+  if (ListView->font() != f)
+    ListView->setFont(f);
+  if (ListView->header()->font() != f)
+    ListView->header()->setFont(f);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  if (!FormClose()) {
+    // The settings could not be kept: the user was told and decides what to do.
+    event->ignore();
+    return;
+  }
+  event->accept();
+  QCoreApplication::quit();
+}
+
+bool TMainForm::FormCloseQuery() {
+  if (forms_.StatusForm)
+    forms_.StatusForm->StopClick();
+  return scanObject_->Stopped;
+}
+
+bool TMainForm::FormClose() {
+  if (forms_.OptionsForm && forms_.OptionsForm->SaveSettings->isChecked())
+    return StoreSettings(forms_);
+  DeleteSettings(forms_);
+  return true;
+}

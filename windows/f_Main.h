@@ -1,0 +1,130 @@
+// The main window: the result list between the toolbars and the status bar, the single
+// search engine, and the close sequence that stops a search and keeps or drops settings.
+#pragma once
+
+#include "engine/MyScanObject.h"
+#include "engine/ProtectedFolders.h"
+#include "engine/ResultTree.h"
+#include "platform/ImageList.h"
+#include "windows/Forms.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class TreeList;
+class TResultListView;
+class TSumForm;
+class TVersionForm;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit TMainForm(TForms& forms);
+  ~TMainForm() override;
+
+  // Places the window in the middle of the primary screen.
+  void Center();
+  // Installs OnIdle as the application's idle handler and runs it once.
+  void SetApplicationIdleProc();
+  // Refreshes the enabled state of the commands from the result list.
+  void OnIdle();
+  void StatusbarClear();
+  void StatusbarFill();
+  // 0 normal, 1 maximised, 2 minimised.
+  int GetWindowState() const;
+  // Normal at once; maximised and minimised once the window is on screen. Others: nothing.
+  void SetWindowState(int State);
+
+  // Commands (menu bar, toolbar, context menu).
+  void ScanClick();
+  void ShowOptions();
+  void VersionClick();
+  void HomepageClick();
+  void ExitClick();
+  void FullExpandClick();
+  void FullCollapseClick();
+  void FileOpenClick();
+  void FilePropertyClick();
+  void OpenFolderClick();
+  void FileDeleteClick();
+  void DeleteSelectedClick();
+  // Replaces every ticked file by a hard link to an unchanged copy in its group.
+  void ReplaceWithLinksClick();
+  void GroupSelectClick();
+  void GroupUnSelectClick();
+  void SelectAllButNotFirst();
+  void UnSelectAllClick();
+  // Tick duplicates in the focused row's folder (not below it) / outside it, in groups
+  // that have a member there; all but the newest / the oldest of each group.
+  void SelectInFolderClick();
+  void SelectOutsideFolderClick();
+  void SelectAllButNewestClick();
+  void SelectAllButOldestClick();
+  // Protects the focused row's folder and all below it; lifts the protection that holds
+  // the focused row.
+  void ProtectFolderClick();
+  void UnprotectClick();
+  void SummaryClick();
+  void ExportClick();
+
+  TScanObject& ScanObject() { return *scanObject_; }
+  // The folders whose files are never ticked or deleted: a setting.
+  ProtectedFolders& Protection() { return protected_; }
+  ResultTree& Tree() { return tree_; }
+
+  TreeList* ListView = nullptr;
+  QMenuBar* Menu = nullptr;
+  QToolBar* Standard = nullptr;
+  QMenu* PopupMenu = nullptr;
+  // A command item by its name (MOpen, TDeleteButton, PSelectGroup ...).
+  QAction* Item(const QString& name) const;
+  QLabel* StatusPanel0 = nullptr;
+  QLabel* StatusPanel1 = nullptr;
+  ImageList ToolbarImageList;
+  ImageList ToolbarImageList1;
+  ImageList HeaderImageList;
+  // Created on first use, destroyed with this window.
+  QFileDialog* SaveDialog = nullptr;
+  std::unique_ptr<TSumForm> SumForm;
+  std::unique_ptr<TVersionForm> VersionForm;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void createCommands();
+  // The focused row's path when it is a file row (not a duplicate-group header).
+  bool focusedPath(std::string& path, PNode& node) const;
+  // Ticks or unticks every member of the selected duplicate group.
+  void SetGroupCheckState(CheckState State);
+  // Ticks the members that choose picks in each group, but never a group's last member
+  // that stays; see the definition.
+  void TickInGroups(const std::function<PNodeArray(const PNodeArray&)>& choose);
+  void SelectAllButByAge(bool newest);
+  // The rows take the protected folders' new list.
+  void ProtectionChanged();
+  void FormCreate();
+  void FormShow();
+  void FormPaint();
+  bool FormCloseQuery();
+  // Stores or deletes the settings; false when they could not be stored.
+  bool FormClose();
+
+  TForms& forms_;
+  ResultTree tree_;
+  ProtectedFolders protected_;
+  std::unique_ptr<TScanObject> scanObject_;
+  std::unique_ptr<TResultListView> listHandlers_;
+  bool shown_ = false;
+  // The last report's name, proposed by the next export.
+  QString exportName_;
+};

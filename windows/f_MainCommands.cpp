@@ -1,0 +1,354 @@
+// The main window's commands: menu bar, toolbar and context menu, their enabled state,
+// and the commands that act on the focused file.
+#include "windows/f_Main.h"
+
+#include "BuildConfig.h"
+#include "platform/MyShell.h"
+#include "platform/TreeList.h"
+#include "windows/f_Options.h"
+#include "windows/f_SearchDialog.h"
+
+#include <sys/stat.h>
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// When an item is enabled. FileRow: a duplicate row has the focus; OpenRow: one outside
+// every protected folder; ProtectedRow: one inside (the item shows only then).
+enum class When { Always, Rows, File, Group, Ticked, FileRow, OpenRow, ProtectedRow };
+
+struct Command {
+  const char* name;
+  const char* caption;  // exact, trailing spaces included; "-" is a separator
+  QKeySequence shortcut;
+  void (TMainForm::*handler)();
+  When when;
+  int picture = -1;  // toolbar picture
+};
+
+using M = TMainForm;
+const Command FileMenu[] = {
+    {"MScan", "Suchen...", QKeySequence(Qt::CTRL | Qt::Key_S), &M::ScanClick, When::Always},
+    {"m1", "-", {}, nullptr, When::Always},
+    {"MOpen", "Öffnen", QKeySequence(Qt::CTRL | Qt::Key_O), &M::FileOpenClick, When::File},
+    {"MProperty", "Eigenschaften      ", QKeySequence(Qt::CTRL | Qt::Key_E), &M::FilePropertyClick,
+     When::File},
+    {"MDelete", "Löschen", QKeySequence(Qt::Key_Delete), &M::FileDeleteClick, When::File},
+    {"MReplaceLinks",
+     "Durch harte Verknüpfungen ersetzen",
+     {},
+     &M::ReplaceWithLinksClick,
+     When::Ticked},
+    {"m2", "-", {}, nullptr, When::Always},
+    {"MExit", "Beenden", QKeySequence(Qt::ALT | Qt::Key_F4), &M::ExitClick, When::Always},
+};
+const Command ViewMenu[] = {
+    {"MOptions", "Optionen", {}, &M::ShowOptions, When::Always},
+    {"N4", "-", {}, nullptr, When::Always},
+    {"MExport", "Exportieren...", {}, &M::ExportClick, When::Rows},
+};
+const Command ResultMenu[] = {
+    {"MFullCollapse", "Einklappen", {}, &M::FullCollapseClick, When::Rows},
+    {"MFullExpand", "Ausklappen", {}, &M::FullExpandClick, When::Rows},
+};
+const Command ViewMenuEnd[] = {
+    {"N5", "-", {}, nullptr, When::Always},
+    {"MSummary", "Zusammenfassung", {}, &M::SummaryClick, When::Rows},
+};
+const Command HelpMenu[] = {
+    {"MHomepage", "Tavinor-Homepage", {}, &M::HomepageClick, When::Always},
+    {"N3", "-", {}, nullptr, When::Always},
+    {"MVersion", "Über Tavinor...", {}, &M::VersionClick, When::Always},
+};
+const Command Toolbar[] = {
+    {"TFindButton", "Suchen...", {}, &M::ScanClick, When::Always, 0},
+    {"Sep1", "-", {}, nullptr, When::Always},
+    {"TExportButton", "Exportieren", {}, &M::ExportClick, When::Rows, 6},
+    {"TOpenButton", "Öffnen", {}, &M::FileOpenClick, When::File, 1},
+    {"TDeleteButton", "Löschen", {}, &M::DeleteSelectedClick, When::Rows, 2},
+    {"TPropertyButton", "Eigenschaften", {}, &M::FilePropertyClick, When::File, 3},
+    {"Sep2", "-", {}, nullptr, When::Always},
+    {"TVersionButton", "Version", {}, &M::VersionClick, When::Always, 4},
+    {"TExitButton", "Beenden", {}, &M::ExitClick, When::Always, 5},
+};
+const Command Popup[] = {
+    {"POpenFolder", "Ordner öffnen             ", QKeySequence(Qt::Key_F2), &M::OpenFolderClick,
+     When::File},
+    {"n2", "-", {}, nullptr, When::Always},
+    {"POpen", "Öffnen", QKeySequence(Qt::CTRL | Qt::Key_O), &M::FileOpenClick, When::File},
+    {"PProperty", "Eigenschaften", QKeySequence(Qt::CTRL | Qt::Key_E), &M::FilePropertyClick,
+     When::File},
+    {"PDelete", "Löschen", QKeySequence(Qt::Key_Delete), &M::FileDeleteClick, When::File},
+    {"PReplaceLinks",
+     "Durch harte Verknüpfungen ersetzen",
+     {},
+     &M::ReplaceWithLinksClick,
+     When::Ticked},
+    {"N6", "-", {}, nullptr, When::Always},
+};
+const Command MarkMenu[] = {
+    {"PUnSelectGroup", "Gruppe setzen", QKeySequence(Qt::Key_F5), &M::GroupSelectClick,
+     When::Group},
+    {"PSelectGroup", "Gruppe aufheben    ", QKeySequence(Qt::Key_F6), &M::GroupUnSelectClick,
+     When::Group},
+    {"N1", "-", {}, nullptr, When::Always},
+    {"PUnSelectAll", "Alle aufheben", {}, &M::UnSelectAllClick, When::Always},
+    {"PSelectAllButNotFirst", "Alle, außer 1.Element", {}, &M::SelectAllButNotFirst, When::Always},
+    {"N7", "-", {}, nullptr, When::Always},
+    {"PSelectInFolder", "Alle in diesem Verzeichnis", {}, &M::SelectInFolderClick, When::FileRow},
+    {"PSelectOutsideFolder",
+     "Alle außer in diesem Verzeichnis",
+     {},
+     &M::SelectOutsideFolderClick,
+     When::FileRow},
+    {"PSelectAllButNewest",
+     "Alle, außer dem neuesten",
+     {},
+     &M::SelectAllButNewestClick,
+     When::Rows},
+    {"PSelectAllButOldest",
+     "Alle, außer dem ältesten",
+     {},
+     &M::SelectAllButOldestClick,
+     When::Rows},
+};
+const Command PopupEnd[] = {
+    {"N8", "-", {}, nullptr, When::Always},
+    {"PProtect", "Verzeichnis schützen", {}, &M::ProtectFolderClick, When::OpenRow},
+    {"PUnprotect", "Schutz aufheben", {}, &M::UnprotectClick, When::ProtectedRow},
+};
+
+}  // namespace
+
+void TMainForm::createCommands() {
+  // Shortcuts that also stand on the menu bar are shown in the context menu but handled
+  // once, by the menu bar; F2, F5 and F6 reach the context menu's items through the list.
+  auto add = [this](QWidget* target, const Command* items, size_t count, bool popup) {
+    for (size_t i = 0; i < count; ++i) {
+      const Command& c = items[i];
+      const bool separator = QLatin1String(c.caption) == QLatin1String("-");
+      // A separator with a text is drawn as a section title by some styles.
+      auto* action = new QAction(separator ? QString() : QString::fromUtf8(c.caption), this);
+      action->setObjectName(QString::fromLatin1(c.name));
+      action->setSeparator(separator);
+      // A tool button drops a trailing "..." from a caption it derives from the text.
+      if (qobject_cast<QToolBar*>(target))
+        action->setIconText(action->text());
+      if (!c.shortcut.isEmpty()) {
+        action->setShortcut(c.shortcut);
+        const bool sharedWithMenuBar = popup && c.shortcut != QKeySequence(Qt::Key_F2) &&
+                                       c.shortcut != QKeySequence(Qt::Key_F5) &&
+                                       c.shortcut != QKeySequence(Qt::Key_F6);
+        action->setShortcutContext(popup ? Qt::WidgetShortcut : Qt::WindowShortcut);
+        if (popup && !sharedWithMenuBar)
+          ListView->addAction(action);
+      }
+      if (c.handler)
+        connect(action, &QAction::triggered, this, c.handler);
+      action->setProperty("when", int(c.when));
+      if (c.picture >= 0) {
+        QIcon icon;
+        icon.addPixmap(ToolbarImageList.Image(c.picture), QIcon::Normal);
+        icon.addPixmap(ToolbarImageList1.Image(c.picture), QIcon::Disabled);
+        action->setIcon(icon);
+      }
+      target->addAction(action);
+    }
+  };
+  auto menu = [this](const char* name, const char* caption) {
+    auto* m = new QMenu(QString::fromUtf8(caption), this);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+  };
+#define COUNT(a) (sizeof(a) / sizeof((a)[0]))
+  QMenu* file = menu("MFile", "  Datei  ");
+  add(file, FileMenu, COUNT(FileMenu), false);
+  QMenu* view = menu("MView", "  Ansicht  ");
+  add(view, ViewMenu, COUNT(ViewMenu), false);
+  QMenu* results = menu("MResult_Item", "Ergebnisse");
+  add(results, ResultMenu, COUNT(ResultMenu), false);
+  view->addMenu(results);
+  add(view, ViewMenuEnd, COUNT(ViewMenuEnd), false);
+  QMenu* help = menu("MHelp", "  Hilfe  ");
+  add(help, HelpMenu, COUNT(HelpMenu), false);
+  for (QMenu* m : {file, view, help})
+    Menu->addMenu(m);
+
+  add(Standard, Toolbar, COUNT(Toolbar), false);
+  Standard->setIconSize(QSize(16, 16));
+  int widest = 0;
+  for (QToolButton* b : Standard->findChildren<QToolButton*>())
+    widest = std::max(widest, b->sizeHint().width());
+  for (QToolButton* b : Standard->findChildren<QToolButton*>())
+    b->setFixedWidth(widest);  // every button as wide as the widest
+
+  PopupMenu = new QMenu(this);
+  PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+  add(PopupMenu, Popup, COUNT(Popup), true);
+  QMenu* mark = menu("PSelect", "Markieren");
+  add(mark, MarkMenu, COUNT(MarkMenu), true);
+  PopupMenu->addMenu(mark);
+  add(PopupMenu, PopupEnd, COUNT(PopupEnd), true);
+  // The items that depend on the row are right for the row the click chose.
+  connect(PopupMenu, &QMenu::aboutToShow, this, &TMainForm::OnIdle);
+#undef COUNT
+  ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ListView, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu->popup(ListView->viewport()->mapToGlobal(at)); });
+}
+
+QAction* TMainForm::Item(const QString& name) const {
+  return findChild<QAction*>(name);
+}
+
+void TMainForm::OnIdle() {
+  if (!ListView || !scanObject_)
+    return;
+  const bool rows = tree_.FirstNode() != NoNode;
+  bool group = false, file = false;
+  const PNode selected = rows ? ListView->FirstSelected() : NoNode;
+  if (selected != NoNode) {
+    group = tree_.GetNodeKind(selected) == nkGroup;
+    file = FileExistsW(tree_.NodeData(selected)->Path());
+  }
+  const PNode focused = rows ? ListView->FocusedNode() : NoNode;
+  const bool fileRow = tree_.GetNodeKind(focused) == nkDuplicate;
+  const bool protectedRow = fileRow && !scanObject_->ProtectedBy(focused).empty();
+  for (QAction* action : findChildren<QAction*>()) {
+    const QVariant when = action->property("when");
+    if (!when.isValid())
+      continue;
+    bool enabled = true;
+    switch (When(when.toInt())) {
+    case When::Rows:
+      enabled = rows;
+      break;
+    case When::File:
+      enabled = file;
+      break;
+    case When::Group:
+      enabled = group;
+      break;
+    case When::Ticked:
+      enabled = tree_.CheckedCount() > 0;
+      break;
+    case When::FileRow:
+      enabled = fileRow;
+      break;
+    case When::OpenRow:
+      enabled = fileRow && !protectedRow;
+      break;
+    case When::ProtectedRow:
+      enabled = protectedRow;
+      if (action->isVisible() != enabled)
+        action->setVisible(enabled);
+      break;
+    case When::Always:
+      break;
+    }
+    if (action->isEnabled() != enabled)
+      action->setEnabled(enabled);
+  }
+}
+
+int TMainForm::GetWindowState() const {
+  if (isMinimized())
+    return 2;
+  return isMaximized() ? 1 : 0;
+}
+
+void TMainForm::SetWindowState(int State) {
+  switch (State) {
+  case 0:
+    showNormal();
+    break;
+  case 1:
+    QTimer::singleShot(0, this, [this] { showMaximized(); });
+    break;
+  case 2:
+    QTimer::singleShot(0, this, [this] { showMinimized(); });
+    break;
+  default:
+    break;
+  }
+}
+
+namespace {
+// Shows a window without blocking, or brings it to the front when it is open already.
+void ShowAtFront(QWidget* window) {
+  if (!window)
+    return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+}  // namespace
+
+void TMainForm::ScanClick() {
+  ShowAtFront(forms_.SearchForm);
+}
+
+void TMainForm::ShowOptions() {
+  ShowAtFront(forms_.OptionsForm);
+}
+
+void TMainForm::HomepageClick() {
+  ShellOpen(TAVINOR_HOMEPAGE);
+}
+
+void TMainForm::ExitClick() {
+  close();
+}
+
+void TMainForm::FullExpandClick() {
+  ListView->FullExpand();
+}
+
+void TMainForm::FullCollapseClick() {
+  ListView->FullCollapse();
+}
+
+bool TMainForm::focusedPath(std::string& path, PNode& node) const {
+  node = ListView->FocusedNode();
+  if (node == NoNode || tree_.GetNodeKind(node) == nkGroup)
+    return false;
+  path = tree_.NodeData(node)->Path();
+  return !path.empty();
+}
+
+void TMainForm::FileOpenClick() {
+  std::string path;
+  PNode node;
+  if (focusedPath(path, node))
+    OpenFile(path);
+}
+
+void TMainForm::FilePropertyClick() {
+  std::string path;
+  PNode node;
+  if (!focusedPath(path, node))
+    return;
+  if (FileExistsW(path))
+    ShowProperties(path);
+  else
+    MsgBox(QStringLiteral("Die Datei \"%1\" konnte nicht gefunden werden.")
+               .arg(DisplayText(tree_.NodeData(node)->Name.view())),
+           QStringLiteral("Eigenschaften"), MB_ICONERROR);
+}
+
+void TMainForm::OpenFolderClick() {
+  const PNode node = ListView->FocusedNode();
+  if (node == NoNode || tree_.GetNodeKind(node) == nkGroup)
+    return;
+  const std::string dir(tree_.NodeData(node)->Dir.view());
+  struct stat st {};
+  if (!dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    ShellOpen(dir);
+}

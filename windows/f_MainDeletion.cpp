@@ -1,0 +1,271 @@
+// The main window's commands that delete ticked or focused files, move them to the trash,
+// or replace them by hard links.
+#include "windows/f_Main.h"
+
+#include "platform/Deletion.h"
+#include "platform/MyShell.h"
+#include "platform/TreeList.h"
+#include "windows/f_Options.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <unordered_set>
+
+namespace {
+
+const QString DeleteCaption = QStringLiteral("Löschen");
+constexpr int Question = MB_YESNO | MB_ICONWARNING;
+// About deleting a last copy: Enter must not be enough.
+constexpr int LastCopyQuestion = Question | MB_DEFBUTTON2;
+
+// A member of the group, none of those leaving in this command, that still exists as the
+// search recorded it: while there is one, the files that leave are copies of it.
+template <class Leaving>
+bool HasKeptCopy(const ResultTree& tree, PNode group, Leaving leaving, FolderHandles& folders) {
+  for (PNode n = tree.FirstChildOf(group); n != NoNode; n = tree.NextSiblingOf(n))
+    if (tree.GetNodeKind(n) == nkDuplicate && !leaving(n) &&
+        StillAsFound(*tree.NodeData(n), folders))
+      return true;
+  return false;
+}
+
+// Folders kept open by one command.
+constexpr size_t CommandFolders = 64;
+
+// Closes the list's update bracket however the deletion loop ends.
+struct UpdateBracket {
+  explicit UpdateBracket(ResultTree& tree) : tree(tree) { tree.BeginUpdate(); }
+  ~UpdateBracket() { tree.EndUpdate(); }
+  ResultTree& tree;
+};
+
+// A command that may run for seconds: a wait pointer, and the windows keep painting.
+// Once it has run for a moment its window takes no input until it ends, and the list,
+// empty to the view inside the update bracket, keeps its last picture.
+class BusyCommand {
+public:
+  BusyCommand(QWidget* window, QWidget* list) : window_(window), list_(list) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    clock_.start();
+  }
+  ~BusyCommand() {
+    if (busy_) {
+      list_->setUpdatesEnabled(true);
+      window_->setEnabled(true);
+    }
+    QApplication::restoreOverrideCursor();
+  }
+  void Tick() {
+    if (clock_.elapsed() < next_)
+      return;
+    next_ = clock_.elapsed() + 50;
+    if (!busy_) {
+      busy_ = true;
+      list_->setUpdatesEnabled(false);
+      window_->setEnabled(false);
+    }
+    QCoreApplication::processEvents();
+  }
+
+private:
+  QWidget* window_;
+  QWidget* list_;
+  QElapsedTimer clock_;
+  qint64 next_ = 50;
+  bool busy_ = false;
+};
+
+// The words of the delete commands: deleting for good, or moving to the trash.
+struct DeleteWords {
+  explicit DeleteWords(bool trash)
+      : how(trash ? Removal::Trash : Removal::Delete),
+        done(trash ? QStringLiteral("in den Papierkorb verschoben") : QStringLiteral("gelöscht")),
+        command(trash ? QStringLiteral("verschiebt alle mit einem Häkchen versehenden Dateien in "
+                                       "den Papierkorb")
+                      : QStringLiteral("löscht alle mit einem Häkchen versehenden Dateien")) {}
+  Removal how;
+  QString done;     // "... werden?" and "... konnte nicht ... werden."
+  QString command;  // what the ticked-files command does
+};
+
+// A line of a failure list: the path, and the reason where there is one.
+QString FailureLine(const Fi& file, const QString& reason) {
+  const QString path = DisplayText(file.Path());
+  return reason.isEmpty() ? path : path + QStringLiteral(" (") + reason + u')';
+}
+
+}  // namespace
+
+void TMainForm::FileDeleteClick() {
+  const PNode node = ListView->FocusedNode();
+  if (node == NoNode)
+    return;
+  const Fi* fi = tree_.NodeData(node);
+  // Headers have no folder; their name must never be taken for a file of the current folder.
+  if (fi->Dir.empty())
+    return;
+  if (!FileExistsW(fi->Path()))
+    return;
+  const DeleteWords words(forms_.OptionsForm && forms_.OptionsForm->UseTrash->isChecked());
+  const QString name = DisplayText(fi->Name.view());
+  if (const std::string& folder = scanObject_->ProtectedBy(node); !folder.empty()) {
+    MsgBox(QStringLiteral("Die Datei \"%1\" liegt im geschützten Verzeichnis \"%2\" und wird "
+                          "nicht %3.")
+               .arg(name, DisplayText(folder), words.done),
+           DeleteCaption, MB_ICONWARNING);
+    return;
+  }
+  if (MsgBox(QStringLiteral("Soll die Datei \"%1\" wirklich %2 werden?").arg(name, words.done),
+             DeleteCaption, Question) != IDYES)
+    return;
+  FolderHandles folders(CommandFolders);
+  if (tree_.GetNodeKind(node) == nkDuplicate &&
+      !HasKeptCopy(
+          tree_, tree_.ParentOf(node), [node](PNode n) { return n == node; }, folders) &&
+      MsgBox(QStringLiteral("Von der Datei \"%1\" bliebe keine unveränderte Kopie übrig: Die "
+                            "übrigen Kopien wurden seit der Suche verändert oder fehlen.\r\n"
+                            "Soll die Datei trotzdem %2 werden?")
+                 .arg(name, words.done),
+             DeleteCaption, LastCopyQuestion) != IDYES)
+    return;
+  QString reason;
+  if (!RemoveFoundFile(*fi, folders, words.how, &reason)) {
+    // The specified text for deleting; the trash also says why it refused.
+    MsgBox(words.how == Removal::Delete || reason.isEmpty()
+               ? QStringLiteral("Die Datei \"%1\" konnte nicht %2 werden.").arg(name, words.done)
+               : QStringLiteral("Die Datei \"%1\" konnte nicht %2 werden: %3.")
+                     .arg(name, words.done, reason),
+           DeleteCaption, MB_ICONERROR);
+    return;
+  }
+  tree_.RemoveNode(node);
+  scanObject_->RemoveEmptyGroups();
+  StatusbarFill();
+}
+
+void TMainForm::DeleteSelectedClick() {
+  const DeleteWords words(forms_.OptionsForm && forms_.OptionsForm->UseTrash->isChecked());
+  if (MsgBox(QStringLiteral("Diese Funktion %1.   \r\nSollen alle markierten Dateien %2 werden?")
+                 .arg(words.command, words.done),
+             DeleteCaption, Question) != IDYES)
+    return;
+  auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
+  FolderHandles folders(CommandFolders);
+  // Groups whose ticked files would leave no unchanged copy behind.
+  std::unordered_set<PNode> lastCopies;
+  {
+    BusyCommand busy(this, ListView);
+    PNodeArray groups;
+    scanObject_->CollectNodes(groups, nkGroup);
+    for (PNode g : groups) {
+      busy.Tick();
+      bool any = false;
+      for (PNode n = tree_.FirstChildOf(g); n != NoNode && !any; n = tree_.NextSiblingOf(n))
+        any = ticked(n);
+      if (any && !HasKeptCopy(tree_, g, ticked, folders))
+        lastCopies.insert(g);
+    }
+  }
+  const bool deleteLastCopies =
+      !lastCopies.empty() &&
+      MsgBox(QStringLiteral("Bei %1 Gruppe(n) sind alle Dateien markiert, oder die übrigen "
+                            "Kopien wurden seit der Suche verändert oder fehlen. Damit würde von "
+                            "diesen Dateien keine einzige unveränderte Kopie übrig bleiben.\r\n"
+                            "Sollen die markierten Dateien dieser Gruppen trotzdem %2 werden?")
+                 .arg(FormatCount(int64_t(lastCopies.size())), words.done),
+             DeleteCaption, LastCopyQuestion) == IDYES;
+
+  QStringList failed;
+  PNodeArray rows;
+  // Deleting a row removes no other duplicate row, so the snapshot stays valid.
+  scanObject_->CollectNodes(rows, nkDuplicate);
+  {
+    UpdateBracket bracket(tree_);
+    BusyCommand busy(this, ListView);
+    PNode group = NoNode;
+    bool kept = false;  // group still has a copy that stays
+    for (PNode n : rows) {
+      busy.Tick();
+      if (!ticked(n))
+        continue;
+      const bool last = lastCopies.count(tree_.ParentOf(n)) > 0;
+      if (last && !deleteLastCopies)
+        continue;  // stays ticked, as the user chose
+      if (!last && tree_.ParentOf(n) != group) {
+        // Looked at again right before the group's files go.
+        group = tree_.ParentOf(n);
+        kept = HasKeptCopy(tree_, group, ticked, folders);
+      }
+      const Fi* fi = tree_.NodeData(n);
+      QString reason;
+      if ((!last && !kept) || !RemoveFoundFile(*fi, folders, words.how, &reason)) {
+        // The list of deleting is the specified one, paths only; the trash says why.
+        failed << FailureLine(*fi, words.how == Removal::Trash ? reason : QString());
+        continue;
+      }
+      tree_.RemoveNode(n);
+    }
+    // Once after the loop instead of after every deletion: the same tree in the end, but
+    // not the whole tree walked once per deleted file.
+    scanObject_->RemoveEmptyGroups();
+  }
+  StatusbarFill();
+  if (!failed.isEmpty())
+    MsgBox(
+        QStringLiteral("Folgende Dateien konnten nicht %1 werden:     \r\n\r\n").arg(words.done) +
+            failed.join(QStringLiteral("\r\n")),
+        DeleteCaption, MB_ICONERROR);
+}
+
+void TMainForm::ReplaceWithLinksClick() {
+  const QString caption = QStringLiteral("Durch harte Verknüpfungen ersetzen");
+  if (MsgBox(QStringLiteral("Diese Funktion ersetzt alle mit einem Häkchen versehenden Dateien "
+                            "durch harte Verknüpfungen auf eine unveränderte Kopie.   \r\n"
+                            "Sollen alle markierten Dateien ersetzt werden?"),
+             caption, Question) != IDYES)
+    return;
+  auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
+  FolderHandles folders(CommandFolders);
+  QStringList failed;
+  PNodeArray groups;
+  scanObject_->CollectNodes(groups, nkGroup);
+  {
+    BusyCommand busy(this, ListView);
+    for (PNode g : groups) {
+      busy.Tick();
+      PNode keeper = NoNode;  // the copy the others become links to
+      bool any = false;
+      for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n)) {
+        any = any || ticked(n);
+        if (keeper == NoNode && !ticked(n) && StillAsFound(*tree_.NodeData(n), folders))
+          keeper = n;
+      }
+      if (!any)
+        continue;
+      const Fi* kept = keeper == NoNode ? nullptr : tree_.NodeData(keeper);
+      for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n)) {
+        if (!ticked(n))
+          continue;
+        Fi* fi = tree_.NodeData(n);
+        QString reason = QStringLiteral("keine unveränderte Kopie, auf die verknüpft werden kann");
+        if (!kept || !ReplaceByLink(*fi, *kept, folders, &reason)) {
+          failed << FailureLine(*fi, reason);
+          continue;
+        }
+        // The name now leads to the kept file: its record says so, and its work is done.
+        fi->Inode = kept->Inode;
+        fi->Created = kept->Created;
+        fi->Modified = kept->Modified;
+        tree_.SetCheckState(n, csUncheckedNormal);
+      }
+    }
+  }
+  ListView->Repaint();
+  if (!failed.isEmpty())
+    MsgBox(QStringLiteral("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt "
+                          "werden:     \r\n\r\n") +
+               failed.join(QStringLiteral("\r\n")),
+           caption, MB_ICONERROR);
+}

@@ -1,0 +1,265 @@
+// Options dialog.
+#include "windows/f_Options.h"
+
+#include "engine/ProtectedFolders.h"
+#include "platform/TreeList.h"
+#include "windows/ColorSwatch.h"
+#include "windows/HTMLHeader.h"
+#include "windows/f_Main.h"
+
+#include <sys/stat.h>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <algorithm>
+
+namespace {
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  label->move(x, y);
+  label->adjustSize();
+  return label;
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& text, QRect place,
+                        bool ticked) {
+  auto* box = new QCheckBox(text, parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setGeometry(place);
+  box->setChecked(ticked);
+  return box;
+}
+
+const char* const SummaryItems[] = {
+    "Belegter Speicherplatz", "Dauer",  "Duplikate", "Durchsuchte Dateien", "Erstellt am",
+    "Gefundene Dateien",      "Version"};
+}  // namespace
+
+TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& protection)
+    : TTntSubForm(owner), forms_(forms), protection_(protection) {
+  CentreOverOwnerOnFirstShow();
+  setObjectName(QStringLiteral("OptionsForm"));
+  setWindowTitle(QStringLiteral("Optionen"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setFixedSize(412, 450);
+
+  PageControl = new QTabWidget(this);
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+  PageControl->setGeometry(8, 8, 395, 400);
+
+  ViewSheet = new QWidget;
+  ViewSheet->setObjectName(QStringLiteral("ViewSheet"));
+  PageControl->addTab(ViewSheet, QStringLiteral("Ansicht"));
+  ColorGroupBox = new QGroupBox(QStringLiteral("Farben:"), ViewSheet);
+  ColorGroupBox->setObjectName(QStringLiteral("ColorGroupBox"));
+  ColorGroupBox->setGeometry(16, 16, 355, 124);
+  SProtected = new TColorSwatch(ColorGroupBox, QStringLiteral("SProtected"), QColor(170, 0, 0),
+                                {16, 24, 30, 20});
+  SProtectedLabel =
+      makeLabel(ColorGroupBox, "SProtectedLabel",
+                QStringLiteral("Dateien, bei denen der Zugriff verweigert wurde"), 60, 28);
+  SDuplicate =
+      new TColorSwatch(ColorGroupBox, QStringLiteral("SDuplicate"), Qt::black, {16, 56, 30, 20});
+  SDuplicateLabel = makeLabel(ColorGroupBox, "SDuplicateLabel",
+                              QStringLiteral("Dateien, die mehrfach vorhanden sind"), 60, 60);
+  SGroup = new TColorSwatch(ColorGroupBox, QStringLiteral("SGroup"), QColor(128, 128, 128),
+                            {16, 88, 30, 20});
+  SGroupLabel = makeLabel(ColorGroupBox, "SGroupLabel",
+                          QStringLiteral("Gruppen, in denen Duplikate aufgelistet werden"), 60, 92);
+  connect(SProtected, &TColorSwatch::Pressed, this, &TOptionsForm::SProtectedMouseDown);
+  connect(SDuplicate, &TColorSwatch::Pressed, this, &TOptionsForm::SDuplicateMouseDown);
+  connect(SGroup, &TColorSwatch::Pressed, this, &TOptionsForm::SGroupMouseDown);
+  SaveSettings =
+      makeCheckBox(ViewSheet, "SaveSettings", QStringLiteral("Einstellungen dauerhaft speichern"),
+                   {16, 155, 353, 20}, false);
+  UseTrash = makeCheckBox(ViewSheet, "UseTrash",
+                          QStringLiteral("Dateien in den Papierkorb verschieben statt löschen"),
+                          {16, 180, 353, 20}, false);
+  ProtectedDirsLabel = makeLabel(ViewSheet, "ProtectedDirsLabel",
+                                 QStringLiteral("Geschützte Verzeichnisse:"), 16, 212);
+  ProtectedDirs = new QListWidget(ViewSheet);
+  ProtectedDirs->setObjectName(QStringLiteral("ProtectedDirs"));
+  ProtectedDirs->setGeometry(16, 232, 353, 88);
+  ProtectedDirs->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  RemoveProtected = new QPushButton(QStringLiteral("Entfernen"), ViewSheet);
+  RemoveProtected->setObjectName(QStringLiteral("RemoveProtected"));
+  RemoveProtected->setGeometry(259, 328, 110, 25);
+  connect(RemoveProtected, &QPushButton::clicked, this, &TOptionsForm::RemoveProtectedClick);
+  connect(ProtectedDirs, &QListWidget::itemSelectionChanged, this,
+          [this] { RemoveProtected->setEnabled(!ProtectedDirs->selectedItems().isEmpty()); });
+  RemoveProtected->setEnabled(false);
+  connect(&protection_, &ProtectedFolders::Changed, this, &TOptionsForm::FillProtectedDirs);
+  FillProtectedDirs();
+
+  ExportSheet = new QWidget;
+  ExportSheet->setObjectName(QStringLiteral("ExportSheet"));
+  PageControl->addTab(ExportSheet, QStringLiteral("Export"));
+  ExportTitleLabel = makeLabel(ExportSheet, "ExportTitleLabel", QStringLiteral("Titel:"), 16, 28);
+  ExportTitle = new QLineEdit(QStringLiteral("Tavinor: Suchergebnisse"), ExportSheet);
+  ExportTitle->setObjectName(QStringLiteral("ExportTitle"));
+  ExportTitle->setGeometry(56, 24, 313, 21);
+  ExportTitle->setMaxLength(255);
+  ExporTTntLabel =
+      makeLabel(ExportSheet, "ExporTTntLabel", QStringLiteral("Zusammenfassung:"), 16, 68);
+  ExportSummary = new QListWidget(ExportSheet);
+  ExportSummary->setObjectName(QStringLiteral("ExportSummary"));
+  ExportSummary->setGeometry(16, 96, 353, 93);
+  ExportSummary->setFlow(QListView::TopToBottom);
+  ExportSummary->setWrapping(true);
+  ExportSummary->setResizeMode(QListView::Adjust);
+  ExportSummary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ExportSummary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (const char* text : SummaryItems) {
+    auto* item = new QListWidgetItem(QString::fromUtf8(text), ExportSummary);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  PopupMenu = new QMenu(this);
+  PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+  PMarkAll =
+      PopupMenu->addAction(QStringLiteral("Alle auswählen"), this, &TOptionsForm::PMarkAllClick);
+  PMarkAll->setObjectName(QStringLiteral("PMarkAll"));
+  PMarkNon =
+      PopupMenu->addAction(QStringLiteral("Alle abwählen"), this, &TOptionsForm::PMarkNonClick);
+  PMarkNon->setObjectName(QStringLiteral("PMarkNon"));
+  ExportSummary->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ExportSummary, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    PopupMenu->popup(ExportSummary->viewport()->mapToGlobal(at));
+  });
+  ExportProtected =
+      makeCheckBox(ExportSheet, "ExportProtected",
+                   QStringLiteral("Dateien auflisten, bei denen der Zugriff verweigert wurde"),
+                   {16, 208, 353, 20}, true);
+  ExportW3C = makeCheckBox(ExportSheet, "ExportW3C", QStringLiteral("W3C-Logo anzeigen"),
+                           {16, 232, 353, 20}, true);
+  PageControl->setCurrentIndex(0);
+
+  HTMLHeader = new QListWidget(this);
+  HTMLHeader->setObjectName(QStringLiteral("HTMLHeader"));
+  HTMLHeader->move(8, 416);
+  HTMLHeader->addItems(DesignedHTMLHeader());
+  HTMLHeader->hide();
+
+  ButtonClose = new QPushButton(QStringLiteral("Schließen"), this);
+  ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+  ButtonClose->setGeometry(293, 415, 110, 25);
+  connect(ButtonClose, &QPushButton::clicked, this, &TOptionsForm::CloseClick);
+
+  ColorDialog = new QColorDialog(this);
+  ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
+}
+
+void TOptionsForm::FormCreate() {
+  SelectSummary(true);
+  FormResize();
+}
+
+void TOptionsForm::resizeEvent(QResizeEvent* event) {
+  TTntSubForm::resizeEvent(event);
+  FormResize();
+}
+
+void TOptionsForm::FormPaint() {
+  // The places are designed for a small font; a larger desktop font widens the dialog
+  // until every text fits, rather than cutting texts off.
+  int need = 0;
+  for (QLabel* label : {SProtectedLabel, SDuplicateLabel, SGroupLabel}) {
+    label->adjustSize();
+    need = std::max(need, ColorGroupBox->x() + label->x() + label->width() + 12);
+  }
+  for (QCheckBox* box : {SaveSettings, UseTrash, ExportProtected, ExportW3C})
+    need = std::max(need, box->x() + box->sizeHint().width());
+  const int extra = std::max(0, need - 371);
+  ColorGroupBox->resize(355 + extra, ColorGroupBox->height());
+  for (QWidget* w : std::initializer_list<QWidget*>{SaveSettings, UseTrash, ProtectedDirs,
+                                                    ExportSummary, ExportProtected, ExportW3C})
+    w->resize(353 + extra, w->height());
+  RemoveProtected->move(ProtectedDirs->geometry().right() + 1 - RemoveProtected->width(),
+                        RemoveProtected->y());
+  ExportTitle->resize(313 + extra, ExportTitle->height());
+  PageControl->resize(395 + extra, PageControl->height());
+  if (width() != 412 + extra)
+    setFixedSize(412 + extra, 450);
+  // Two columns of rows 20 pixels high, filled top to bottom.
+  const int column = (ExportSummary->viewport()->width()) / 2;
+  if (ExportSummary->gridSize() != QSize(column, 20))
+    ExportSummary->setGridSize(QSize(column, 20));
+}
+
+void TOptionsForm::FormResize() {
+  ButtonClose->move(width() - ButtonClose->width() - PageControl->x(), ButtonClose->y());
+}
+
+void TOptionsForm::showEvent(QShowEvent* event) {
+  FillProtectedDirs();  // a folder may have come or gone meanwhile
+  TTntSubForm::showEvent(event);
+}
+
+void TOptionsForm::FillProtectedDirs() {
+  ProtectedDirs->clear();
+  for (const std::string& folder : protection_.List()) {
+    auto* item = new QListWidgetItem(DisplayText(folder), ProtectedDirs);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(folder));
+    // A folder that is gone stays listed, greyed: it may be a disk that is not plugged in.
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+  }
+  RemoveProtected->setEnabled(false);
+}
+
+void TOptionsForm::RemoveProtectedClick() {
+  std::vector<std::string> gone;
+  for (QListWidgetItem* item : ProtectedDirs->selectedItems())
+    gone.push_back(item->data(Qt::UserRole).toByteArray().toStdString());
+  for (const std::string& folder : gone)
+    protection_.Remove(folder);
+}
+
+void TOptionsForm::CloseClick() {
+  close();
+}
+
+void TOptionsForm::SelectSummary(bool Select) {
+  for (int i = 0; i < ExportSummary->count(); ++i)
+    ExportSummary->item(i)->setCheckState(Select ? Qt::Checked : Qt::Unchecked);
+}
+
+void TOptionsForm::PMarkAllClick() {
+  SelectSummary(true);
+}
+
+void TOptionsForm::PMarkNonClick() {
+  SelectSummary(false);
+}
+
+void TOptionsForm::SProtectedMouseDown() {
+  ChooseColor(SProtected);
+}
+
+void TOptionsForm::SDuplicateMouseDown() {
+  ChooseColor(SDuplicate);
+}
+
+void TOptionsForm::SGroupMouseDown() {
+  ChooseColor(SGroup);
+}
+
+void TOptionsForm::ChooseColor(TColorSwatch* swatch) {
+  ColorDialog->setCurrentColor(lastChosen_);
+  if (ColorDialog->exec() != QDialog::Accepted)
+    return;
+  lastChosen_ = ColorDialog->selectedColor();
+  swatch->SetFill(lastChosen_);
+  if (forms_.MainForm && forms_.MainForm->ListView)
+    forms_.MainForm->ListView->viewport()->update();
+}

@@ -1,0 +1,86 @@
+// The options dialog: its controls are the program's settings. Other windows read them
+// directly when they need a value; the settings store copies them between runs.
+#pragma once
+
+#include "windows/Forms.h"
+#include "windows/TntSubForms.h"
+
+#include <QColor>
+
+class ProtectedFolders;
+class QAction;
+class QCheckBox;
+class QColorDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class TColorSwatch;
+
+class TOptionsForm : public TTntSubForm {
+  Q_OBJECT
+public:
+  TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& protection);
+
+  void CloseClick();
+  void PMarkAllClick();
+  void PMarkNonClick();
+  void SProtectedMouseDown();
+  void SDuplicateMouseDown();
+  void SGroupMouseDown();
+  void FillProtectedDirs();
+  void RemoveProtectedClick();
+
+  QTabWidget* PageControl = nullptr;
+  QWidget* ViewSheet = nullptr;
+  QGroupBox* ColorGroupBox = nullptr;
+  // Text colours of the result list: unreadable files, duplicates, group headers.
+  TColorSwatch* SProtected = nullptr;
+  TColorSwatch* SDuplicate = nullptr;
+  TColorSwatch* SGroup = nullptr;
+  QLabel* SProtectedLabel = nullptr;
+  QLabel* SDuplicateLabel = nullptr;
+  QLabel* SGroupLabel = nullptr;
+  // "Einstellungen dauerhaft speichern": store the settings at the end of a run.
+  QCheckBox* SaveSettings = nullptr;
+  // Delete commands move files to the desktop's trash instead of deleting them for good.
+  QCheckBox* UseTrash = nullptr;
+  // The protected folders (a setting of the main window), shown here to be removed.
+  QLabel* ProtectedDirsLabel = nullptr;
+  QListWidget* ProtectedDirs = nullptr;
+  QPushButton* RemoveProtected = nullptr;
+  QWidget* ExportSheet = nullptr;
+  QLabel* ExportTitleLabel = nullptr;
+  QLineEdit* ExportTitle = nullptr;
+  QLabel* ExporTTntLabel = nullptr;
+  // Item i ticked: the report's summary lists value i, labelled with the item's text.
+  QListWidget* ExportSummary = nullptr;
+  QCheckBox* ExportProtected = nullptr;
+  QCheckBox* ExportW3C = nullptr;
+  // Never shown: the report's head lines as its items.
+  QListWidget* HTMLHeader = nullptr;
+  QPushButton* ButtonClose = nullptr;
+  QColorDialog* ColorDialog = nullptr;
+  QMenu* PopupMenu = nullptr;
+  QAction* PMarkAll = nullptr;
+  QAction* PMarkNon = nullptr;
+
+protected:
+  void FormCreate() override;
+  void FormPaint() override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void FormResize();
+  void SelectSummary(bool Select);
+  void ChooseColor(TColorSwatch* swatch);
+
+  TForms& forms_;
+  ProtectedFolders& protection_;
+  // The chooser opens with what it returned last, not with the swatch's colour.
+  QColor lastChosen_ = Qt::black;
+};

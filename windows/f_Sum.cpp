@@ -1,0 +1,49 @@
+// Summary window.
+#include "windows/f_Sum.h"
+
+#include "engine/MyFunctions.h"
+#include "engine/MyScanObject.h"
+#include "windows/ShowFormLazy.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+TSumForm::TSumForm(QWidget* owner) : TTntSubForm(owner) {
+  CentreOverOwnerOnFirstShow();
+  setObjectName(QStringLiteral("SumForm"));
+  setWindowTitle(QStringLiteral("Zusammenfassung"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setFixedSize(382, 235);
+
+  Memo = new QPlainTextEdit(this);
+  Memo->setObjectName(QStringLiteral("Memo"));
+  Memo->setGeometry(16, 16, 349, 161);
+  Memo->setReadOnly(true);
+  // The colour of button faces makes the text read as a label rather than an input.
+  QPalette palette = Memo->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+  Memo->setPalette(palette);
+
+  ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+  ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+  ButtonOK->setGeometry(145, 194, 110, 25);
+  ButtonOK->setAutoDefault(false);
+  connect(ButtonOK, &QPushButton::clicked, this, &TSumForm::OKClick);
+  setTabOrder(Memo, ButtonOK);
+}
+
+void TSumForm::Fill(const TScanObject& scan) {
+  Memo->clear();
+  Memo->appendPlainText(QStringLiteral("Gefundene Dateien: ") + FormatCount(scan.FilesFound));
+  Memo->appendPlainText(QStringLiteral("Durchsuchte Dateien: ") + FormatCount(scan.ComparedCount));
+  Memo->appendPlainText(QStringLiteral("Duplikate: ") + FormatCount(scan.CountNodes(nkDuplicate)));
+  Memo->appendPlainText(QString());
+  Memo->appendPlainText(QStringLiteral("Belegter Speicherplatz: ") +
+                        FormatSize(scan.SumSizes(nkDuplicate)));
+  Memo->appendPlainText(QStringLiteral("Dauer: ") + FormatDuration(int32_t(scan.ElapsedSeconds)));
+}
+
+void TSumForm::OKClick() {
+  close();
+}

@@ -1,0 +1,85 @@
+// About window.
+#include "windows/f_Version.h"
+
+#include "BuildConfig.h"
+#include "windows/ShowFormLazy.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+const char* const Notice =
+    "Tavinor sucht in den gewählten Ordnern nach Dateien mit gleichem Inhalt und zeigt sie "
+    "nach Gruppen geordnet an. Während der Suche werden Dateien nur gelesen, nie verändert. "
+    "Gelöscht wird ausschließlich, was Sie selbst ausgewählt und ausdrücklich bestätigt "
+    "haben. Das Programm wird ohne jede Gewährleistung bereitgestellt; prüfen Sie vor dem "
+    "Löschen, welche Kopie Sie behalten möchten.";
+}  // namespace
+
+TVersionForm::TVersionForm(QWidget* owner) : TTntSubForm(owner) {
+  CentreOverOwnerOnFirstShow();
+  setObjectName(QStringLiteral("VersionForm"));
+  setWindowTitle(QStringLiteral("Version"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setFixedWidth(442);
+  resize(442, 200);  // the height follows the content, see FormPaint
+
+  Logo = new QLabel(this);
+  Logo->setObjectName(QStringLiteral("Logo"));
+  Logo->move(24, 24);
+
+  InfoLabel = new QLabel(this);
+  InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
+  InfoLabel->setText(QStringLiteral("Tavinor v" TAVINOR_VERSION "\n"
+                                    "Findet doppelte Dateien für Linux-Desktops\n"
+                                    "Stand: 15. Dezember 2026"));
+  InfoLabel->move(70, 24);
+  InfoLabel->adjustSize();
+
+  CopyrightLabel = new QLabel(QString::fromUtf8(Notice), this);
+  CopyrightLabel->setObjectName(QStringLiteral("CopyrightLabel"));
+  CopyrightLabel->move(24, 80);
+
+  Button = new QPushButton(QStringLiteral("OK"), this);
+  Button->setObjectName(QStringLiteral("Button"));
+  Button->resize(110, 25);
+  Button->setAutoDefault(false);
+  connect(Button, &QPushButton::clicked, this, &TVersionForm::CloseClick);
+}
+
+void TVersionForm::FormCreate() {
+  QIcon icon(QStringLiteral(":/res/tavinor.png"));
+  if (icon.isNull())
+    icon = QApplication::windowIcon();
+  const QPixmap picture = icon.pixmap(QSize(32, 32), devicePixelRatio());
+  Logo->setPixmap(picture);
+  Logo->resize(picture.deviceIndependentSize().toSize());
+
+  copyrightLimit_ = width() - 2 * CopyrightLabel->x();
+  CopyrightLabel->setWordWrap(true);
+  CopyrightLabel->setMaximumWidth(copyrightLimit_);
+  CopyrightLabel->resize(copyrightLimit_, CopyrightLabel->heightForWidth(copyrightLimit_));
+  Button->move((width() - Button->width()) / 2, Button->y());
+  PaintStep();
+}
+
+void TVersionForm::FormPaint() {
+  // The labels fit their text in the font they have now, which the previous paint's font
+  // step may have changed.
+  InfoLabel->adjustSize();
+  if (copyrightLimit_ > 0)
+    CopyrightLabel->resize(copyrightLimit_, CopyrightLabel->heightForWidth(copyrightLimit_));
+
+  CopyrightLabel->move(CopyrightLabel->x(), InfoLabel->y() + InfoLabel->height() + 15);
+  Button->move(Button->x(), CopyrightLabel->y() + CopyrightLabel->height() + 20);
+  const int clientHeight = Button->y() + Button->height() + 20;
+  if (height() != clientHeight)
+    setFixedHeight(clientHeight);
+}
+
+void TVersionForm::CloseClick() {
+  close();
+}
