@@ -1,6 +1,7 @@
 // Entry sequence.
 #include "app/Application.h"
 
+#include "platform/TreeList.h"
 #include "windows/ShellDialogs.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
@@ -12,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QWidget>
 
 TApplication::TApplication() {
   // The program ends through the main window's close sequence only. The main window is
@@ -32,6 +34,8 @@ TApplication::TApplication() {
   main_->ScanObject().SetDisplay(forms_.StatusForm);
   options_.reset(TTntSubForm::Make<TOptionsForm>(main_.get(), forms_, main_->Protection()));
   forms_.OptionsForm = options_.get();
+  QObject::connect(options_.get(), &TOptionsForm::ColoursChanged, main_->ListView->viewport(),
+                   qOverload<>(&QWidget::update));
   search_.reset(TTntSubForm::Make<TSearchForm>(main_.get(), forms_, main_->ScanObject()));
   forms_.SearchForm = search_.get();
 }

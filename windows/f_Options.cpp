@@ -1,11 +1,10 @@
 // Options dialog.
 #include "windows/f_Options.h"
 
+#include "engine/MyStructs.h"
 #include "engine/ProtectedFolders.h"
-#include "platform/TreeList.h"
 #include "windows/ColorSwatch.h"
 #include "windows/HTMLHeader.h"
-#include "windows/f_Main.h"
 
 #include <sys/stat.h>
 #include <QCheckBox>
@@ -260,6 +259,5 @@ void TOptionsForm::ChooseColor(TColorSwatch* swatch) {
     return;
   lastChosen_ = ColorDialog->selectedColor();
   swatch->SetFill(lastChosen_);
-  if (forms_.MainForm && forms_.MainForm->ListView)
-    forms_.MainForm->ListView->viewport()->update();
+  emit ColoursChanged();
 }

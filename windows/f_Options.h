@@ -68,6 +68,10 @@ public:
   QAction* PMarkAll = nullptr;
   QAction* PMarkNon = nullptr;
 
+signals:
+  // A swatch took a new colour: the result list paints with it.
+  void ColoursChanged();
+
 protected:
   void FormCreate() override;
   void FormPaint() override;
