@@ -129,6 +129,23 @@ void XInput::Activate(unsigned long window) {
   sync();
 }
 
+XInput::Placement XInput::PlacementOf(unsigned long window) {
+  Placement placement;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display_, window, &root, &parent, &children, &count))
+    return placement;
+  if (children)
+    XFree(children);
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display_, window, root, 0, 0, &x, &y, &child))
+    return placement;
+  placement.framed = parent != root;
+  placement.origin = QPoint(x, y);
+  return placement;
+}
+
 bool XInput::Viewable(unsigned long window) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display_, window, &attributes))

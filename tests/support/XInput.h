@@ -33,6 +33,14 @@ public:
   void Activate(unsigned long window);
   // True when the window is mapped and shown on screen (not minimised, not hidden).
   bool Viewable(unsigned long window);
+  // Where the window's inside really is on screen, and whether the window manager has
+  // put a frame around it (the window is no longer a child of the root); none when the
+  // window is gone.
+  struct Placement {
+    bool framed = false;
+    QPoint origin;
+  };
+  Placement PlacementOf(unsigned long window);
 
 private:
   void button(int number, bool down);

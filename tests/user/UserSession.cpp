@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
+#include <tuple>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -195,9 +196,20 @@ void UserSession::ClickMinimiseBox(QWidget* window) {
 }
 
 bool UserSession::WaitPlaced(QWidget* window) {
-  return WaitFor([window] {
-    return window->isActiveWindow() && window->frameGeometry() != window->geometry();
-  });
+  // Placed: framed by the window manager, holding the keyboard, and where the program
+  // believes it is, so that a click aimed from its geometry lands on it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const auto [active, id, origin] = Gui([window] {
+      return std::tuple(window->isActiveWindow(), window->winId(), window->mapToGlobal(QPoint()));
+    });
+    const XInput::Placement placed = input_->PlacementOf(id);
+    if (active && placed.framed && placed.origin == origin)
+      return true;
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    sleepMs(20);
+  }
 }
 
 void UserSession::AnswerMessageBox(const QString& button) {
