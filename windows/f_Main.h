@@ -109,6 +109,7 @@ private:
   // Ticks the members that choose picks in each group, but never a group's last member
   // that stays; see the definition.
   void TickInGroups(const std::function<PNodeArray(const PNodeArray&)>& choose);
+  void SelectByFolder(bool inside);
   void SelectAllButByAge(bool newest);
   // The rows take the protected folders' new list.
   void ProtectionChanged();

@@ -85,36 +85,29 @@ void TMainForm::TickInGroups(const std::function<PNodeArray(const PNodeArray&)>&
   ListView->Repaint();
 }
 
-void TMainForm::SelectInFolderClick() {
+// Ticks the members inside the focused row's folder, or those outside it in groups that
+// have a member inside.
+void TMainForm::SelectByFolder(bool inside) {
   const PNode focused = ListView->FocusedNode();
   if (tree_.GetNodeKind(focused) != nkDuplicate)
     return;
   const SharedFolder folder = tree_.NodeData(focused)->Dir;
   TickInGroups([&](const PNodeArray& members) {
-    PNodeArray picks;
+    PNodeArray in, out;
     for (PNode n : members)
-      if (SameFolder(tree_.NodeData(n)->Dir, folder))
-        picks.push_back(n);
-    return picks;
+      (SameFolder(tree_.NodeData(n)->Dir, folder) ? in : out).push_back(n);
+    if (inside)
+      return in;
+    return in.empty() ? PNodeArray() : out;
   });
 }
 
+void TMainForm::SelectInFolderClick() {
+  SelectByFolder(true);
+}
+
 void TMainForm::SelectOutsideFolderClick() {
-  const PNode focused = ListView->FocusedNode();
-  if (tree_.GetNodeKind(focused) != nkDuplicate)
-    return;
-  const SharedFolder folder = tree_.NodeData(focused)->Dir;
-  TickInGroups([&](const PNodeArray& members) {
-    PNodeArray picks;
-    bool inFolder = false;
-    for (PNode n : members) {
-      if (SameFolder(tree_.NodeData(n)->Dir, folder))
-        inFolder = true;
-      else
-        picks.push_back(n);
-    }
-    return inFolder ? picks : PNodeArray();
-  });
+  SelectByFolder(false);
 }
 
 // Keeps the member changed last (newest) or first (oldest); of equal times, the first in

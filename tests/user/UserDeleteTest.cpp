@@ -44,9 +44,7 @@ TEST(UserDelete, TicksFromTheMenuDeletedFromTheToolbarKeepTheUsersPlace) {
         n = t.ParentOf(n);
       return t.FirstChildOf(n);
     });
-    s.Input().Click(s.AtRow(chosen, 0), Qt::RightButton);
-    ASSERT_TRUE(s.WaitFor([&] { return s.Main()->PopupMenu->isVisible(); }));
-    s.ChooseFromOpenMenu(s.Main()->PopupMenu, "Markieren", "Alle, außer 1.Element");
+    s.ChooseFromRowMenu(chosen, "Markieren", "Alle, außer 1.Element");
     ASSERT_TRUE(s.WaitFor([&] {
       return s.Main()->ScanObject().CountNodes(nkDuplicate) == 90 &&
              t.GetCheckState(t.NextSiblingOf(chosen)) == csCheckedNormal;
@@ -98,9 +96,7 @@ TEST(UserDelete, EnterDoesNotDeleteALastCopy) {
     s.Click(s.Forms().StatusForm->CancelButton);
     const ResultTree& t = s.Main()->Tree();
     const PNode group = s.Gui([&] { return t.FirstNode(); });
-    s.Input().Click(s.AtRow(group), Qt::RightButton);
-    ASSERT_TRUE(s.WaitFor([&] { return s.Main()->PopupMenu->isVisible(); }));
-    s.ChooseFromOpenMenu(s.Main()->PopupMenu, "Markieren", "Gruppe setzen");
+    s.ChooseFromRowMenu(group, "Markieren", "Gruppe setzen");
     ASSERT_TRUE(s.WaitFor([&] {
       return t.GetCheckState(t.FirstChildOf(group)) == csCheckedNormal &&
              t.GetCheckState(t.LastChildOf(group)) == csCheckedNormal;

@@ -45,8 +45,7 @@ TEST(UserProtection, AProtectedFolderKeepsItsCopies) {
     };
 
     // The context menu of a row in the master collection protects its folder.
-    s.Input().Click(s.AtRow(rowOf(master[0])), Qt::RightButton);
-    ASSERT_TRUE(s.WaitFor([&] { return main->PopupMenu->isVisible(); }));
+    s.OpenRowMenu(rowOf(master[0]));
     EXPECT_FALSE(s.Gui([&] { return main->Item("PUnprotect")->isVisible(); }));
     s.Shot(s.Gui([&] { return main->PopupMenu; }), "menu-protect.png");
     s.ChooseFromOpenMenu(main->PopupMenu, "Verzeichnis schützen");
@@ -65,14 +64,10 @@ TEST(UserProtection, AProtectedFolderKeepsItsCopies) {
     // Ticks from the menu reach the copies only: a whole group, then all outside the
     // master folder.
     const PNode group = s.Gui([&] { return t.ParentOf(rowOf(master[0])); });
-    s.Input().Click(s.AtRow(group), Qt::RightButton);
-    ASSERT_TRUE(s.WaitFor([&] { return main->PopupMenu->isVisible(); }));
-    s.ChooseFromOpenMenu(main->PopupMenu, "Markieren", "Gruppe setzen");
+    s.ChooseFromRowMenu(group, "Markieren", "Gruppe setzen");
     ASSERT_TRUE(s.WaitFor([&] { return t.CheckedCount() == 1; }));
     EXPECT_EQ(s.Gui([&] { return t.GetCheckState(rowOf(copies[0])); }), csCheckedNormal);
-    s.Input().Click(s.AtRow(rowOf(master[2])), Qt::RightButton);
-    ASSERT_TRUE(s.WaitFor([&] { return main->PopupMenu->isVisible(); }));
-    s.ChooseFromOpenMenu(main->PopupMenu, "Markieren", "Alle außer in diesem Verzeichnis");
+    s.ChooseFromRowMenu(rowOf(master[2]), "Markieren", "Alle außer in diesem Verzeichnis");
     ASSERT_TRUE(s.WaitFor([&] { return t.CheckedCount() == 3; }));
     for (const std::string& path : copies)
       EXPECT_EQ(s.Gui([&] { return t.GetCheckState(rowOf(path)); }), csCheckedNormal) << path;

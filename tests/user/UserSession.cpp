@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
-#include <tuple>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -30,6 +29,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -306,6 +306,16 @@ QPoint UserSession::AtRow(PNode node, int column) {
     const QRect cell = list->visualRect(list->Model().IndexOf(node, column));
     return list->viewport()->mapToGlobal(cell.center());
   });
+}
+
+void UserSession::OpenRowMenu(PNode row) {
+  input_->Click(AtRow(row), Qt::RightButton);
+  ASSERT_TRUE(WaitFor([&] { return Main()->PopupMenu->isVisible(); })) << "no context menu";
+}
+
+void UserSession::ChooseFromRowMenu(PNode row, const QString& item, const QString& subItem) {
+  OpenRowMenu(row);
+  ChooseFromOpenMenu(Main()->PopupMenu, item, subItem);
 }
 
 QPoint UserSession::AtHeader(int column) {

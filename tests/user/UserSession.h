@@ -84,6 +84,10 @@ public:
   void WaitForSearchEnd();
   // Screen position of a cell of the result list (the row must be in view).
   QPoint AtRow(PNode node, int column = 0);
+  // Right-clicks a row of the result list and waits for its context menu.
+  void OpenRowMenu(PNode row);
+  // Right-clicks a row and clicks an item of its context menu (a submenu's item too).
+  void ChooseFromRowMenu(PNode row, const QString& item, const QString& subItem = QString());
   // Screen position of a column's title in the result list's header.
   QPoint AtHeader(int column);
   // A click on the main window's status bar, where it does nothing but take the keyboard.

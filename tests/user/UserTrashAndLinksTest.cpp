@@ -35,9 +35,7 @@ std::string Contents(const std::string& path) {
 
 // Ticks all but the first member of the group through the context menu.
 void TickCopies(UserSession& s, PNode group) {
-  s.Input().Click(s.AtRow(group), Qt::RightButton);
-  ASSERT_TRUE(s.WaitFor([&] { return s.Main()->PopupMenu->isVisible(); }));
-  s.ChooseFromOpenMenu(s.Main()->PopupMenu, "Markieren", "Alle, außer 1.Element");
+  s.ChooseFromRowMenu(group, "Markieren", "Alle, außer 1.Element");
   const ResultTree& t = s.Main()->Tree();
   ASSERT_TRUE(s.WaitFor([&] { return t.GetCheckState(t.LastChildOf(group)) == csCheckedNormal; }));
 }
@@ -56,9 +54,7 @@ TEST(UserTrashAndLinks, CopiesReplacedByLinksShowTheLinkMark) {
     TickCopies(s, group);
     const PNode second = s.Gui([&] { return t.LastChildOf(group); });
 
-    s.Input().Click(s.AtRow(second), Qt::RightButton);
-    ASSERT_TRUE(s.WaitFor([&] { return s.Main()->PopupMenu->isVisible(); }));
-    s.ChooseFromOpenMenu(s.Main()->PopupMenu, "Durch harte Verknüpfungen ersetzen");
+    s.ChooseFromRowMenu(second, "Durch harte Verknüpfungen ersetzen");
     EXPECT_TRUE(s.MessageBoxText().startsWith("Diese Funktion ersetzt alle"));
     s.AnswerMessageBox("Ja");
     ASSERT_TRUE(s.WaitFor([&] { return !QApplication::activeModalWidget(); }));
