@@ -28,7 +28,9 @@
 class ContentComparer {
 public:
   struct Member {
-    const Fi* file;  // as the walk recorded it; it must stay in place during Compare
+    // As the walk recorded it; it must stay in place during Compare, which notes in it the
+    // change time that the first open found.
+    Fi* file;
     std::string path;
   };
   // Per member: the class it ended in (classes numbered in the order of their earliest

@@ -92,11 +92,15 @@ bool StatIn(int folder, const Fi& file, struct stat& st) {
   return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool IsAsRecorded(const struct stat& st, const Fi& file) {
+bool IsSameFile(const struct stat& st, const Fi& file) {
   return S_ISREG(st.st_mode) && st.st_ino == file.Inode && st.st_dev == file.Dir.Device() &&
          int64_t(st.st_size) == file.Size &&
          CompareTimes(FileTimeToLocalDateTime(FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}),
                       file.Modified) == 0;
+}
+
+bool IsAsRecorded(const struct stat& st, const Fi& file) {
+  return IsSameFile(st, file) && Nanoseconds(st.st_ctim) == file.Changed;
 }
 
 bool StillAsFound(const Fi& file, FolderHandles& folders) {

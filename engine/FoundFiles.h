@@ -42,11 +42,18 @@ int OpenFolderOf(const Fi& file, FolderState* state = nullptr);
 
 // The state of the file now, named in its folder, not following a link.
 bool StatIn(int folder, const Fi& file, struct stat& st);
-// st is the recorded file: a regular file with its inode, size and modification time
-// (within a millisecond, the precision the list shows and sorts by).
+// A time stamp in nanoseconds.
+inline int64_t Nanoseconds(const timespec& t) {
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+// st is the recorded file: a regular file with its device, inode, size and modification
+// time (within a millisecond, the precision the list shows and sorts by). Its change time
+// may have moved: renaming a file moves it.
+bool IsSameFile(const struct stat& st, const Fi& file);
+// st is the recorded file, unchanged: its change time too.
 bool IsAsRecorded(const struct stat& st, const Fi& file);
 class FolderHandles;
-// The file exists now as the walk recorded it.
+// The file exists now, unchanged, as the search recorded it.
 bool StillAsFound(const Fi& file, FolderHandles& folders);
 
 // Opens the recorded file (path: its Dir and Name) for reading, never through a symbolic

@@ -7,7 +7,9 @@
 #include "engine/ProtectedFolders.h"
 #include "engine/ReadAhead.h"
 
+#include <algorithm>
 #include <chrono>
+#include <tuple>
 
 TScanObject::TScanObject()
     : Clock([] {
@@ -64,11 +66,35 @@ int64_t TScanObject::CountNodes(NodeKind Kind) const {
 
 int64_t TScanObject::SumSizes(NodeKind Kind) const {
   int64_t sum = 0;
-  if (Tree)
-    Tree->ForEachNode([&](PNode n) {
-      if (Tree->GetNodeKind(n) == Kind)
-        sum += Tree->NodeData(n)->Size;
-    });
+  if (!Tree)
+    return sum;
+  // Names of one file (hard links) take its space once. They hold the same bytes, so they
+  // are members of one group: siblings are compared, a list at a time from its first.
+  struct Name {
+    uint64_t device, inode;
+    int64_t size;
+    bool operator<(const Name& o) const {
+      return std::tie(device, inode) < std::tie(o.device, o.inode);
+    }
+  };
+  std::vector<Name> names;
+  Tree->ForEachNode([&](PNode first) {
+    if (Tree->PrevSiblingOf(first) != NoNode)
+      return;
+    names.clear();
+    for (PNode n = first; n != NoNode; n = Tree->NextSiblingOf(n)) {
+      const Fi* fi = Tree->NodeData(n);
+      if (Tree->GetNodeKind(n) != Kind)
+        continue;
+      sum += fi->Size;
+      if (fi->Inode != 0)
+        names.push_back({fi->Dir.Device(), fi->Inode, fi->Size});
+    }
+    std::sort(names.begin(), names.end());
+    for (size_t i = 1; i < names.size(); ++i)
+      if (names[i].device == names[i - 1].device && names[i].inode == names[i - 1].inode)
+        sum -= names[i].size;
+  });
   return sum;
 }
 

@@ -49,6 +49,10 @@ struct Fi {
   // The file as the walk saw it, on its folder's device, so that it is read or deleted
   // only while it is still that file. 0 in headers.
   uint64_t Inode = 0;
+  // Its status-change time in nanoseconds, as the comparison found it when it first opened
+  // the file (the walk's until then). No program can set it back, so a file whose contents
+  // changed under a restored modification time still shows as changed.
+  int64_t Changed = 0;
   int32_t ImageIndex = 0;  // cached icon, -1 until looked up
   uint16_t ExtLen = 0;     // the extension is the last ExtLen bytes of Name
 

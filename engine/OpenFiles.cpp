@@ -38,7 +38,7 @@ bool sameTime(const timespec& a, const timespec& b) {
 }
 }  // namespace
 
-OpenFiles::Status OpenFiles::Get(size_t member, const Fi& file, const std::string& path, int& fd) {
+OpenFiles::Status OpenFiles::Get(size_t member, Fi& file, const std::string& path, int& fd) {
   Entry& e = entries_[member];
   if (e.fd >= 0) {
     lru_.splice(lru_.begin(), lru_, e.lru);
@@ -53,11 +53,13 @@ OpenFiles::Status OpenFiles::Get(size_t member, const Fi& file, const std::strin
   if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0 || !S_ISREG(st.st_mode))
     return failed;
   if (e.known ? (st.st_dev != e.first.st_dev || st.st_ino != e.first.st_ino)
-              : !IsAsRecorded(st, file))
+              : !IsSameFile(st, file))
     return Status::Changed;
   if (!e.known) {
     e.known = true;
     e.first = st;
+    // What is compared from here on; the end of the comparison checks it is still so.
+    file.Changed = Nanoseconds(st.st_ctim);
   }
   ::posix_fadvise(opened.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   e.fd = opened.Release();

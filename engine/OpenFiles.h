@@ -26,8 +26,8 @@ public:
   void Reset(size_t members);
   // The descriptor of member i, the recorded file, opening it if needed. The first open
   // checks that it is still the file the walk saw (inode, size, modification time) and
-  // notes its times; later opens that it is the same file.
-  Status Get(size_t member, const Fi& file, const std::string& path, int& fd);
+  // notes its times, the change time also in file; later opens that it is the same file.
+  Status Get(size_t member, Fi& file, const std::string& path, int& fd);
   void Close(size_t member);
   // True while the member's name still leads to the file that was read, unchanged since
   // it was first opened: same inode, size, modification and change times.

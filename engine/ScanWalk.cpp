@@ -150,6 +150,7 @@ void TScanObject::ScanDir(const std::string& Dir) {
     fi->Created = StampOf((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime);
     fi->Modified = StampOf(sx.stx_mtime);
     fi->Inode = sx.stx_ino;
+    fi->Changed = int64_t(sx.stx_ctime.tv_sec) * 1000000000 + sx.stx_ctime.tv_nsec;
   }
 }
 

@@ -258,8 +258,32 @@ std::string UnescapeMountField(std::string_view field) {
   return out;
 }
 
+std::string ReadMountInfo() {
+  return ReadWholeFile("/proc/self/mountinfo");
+}
+
+std::string MountPointOf(std::string_view mountinfo, std::string_view path) {
+  std::string best = "/";
+  size_t start = 0;
+  while (start < mountinfo.size()) {
+    size_t end = mountinfo.find('\n', start);
+    if (end == std::string_view::npos)
+      end = mountinfo.size();
+    const std::vector<std::string_view> f = SplitFields(mountinfo.substr(start, end - start));
+    start = end + 1;
+    if (f.size() < 5)
+      continue;
+    std::string point = UnescapeMountField(f[4]);
+    if (point.size() > 1 && point.back() == '/')
+      point.pop_back();
+    if (point.size() > best.size() && IsAtOrUnder(path, point))
+      best = std::move(point);
+  }
+  return best;
+}
+
 MountTable::MountTable()
-    : ReadTable([] { return ReadWholeFile("/proc/self/mountinfo"); }),
+    : ReadTable(ReadMountInfo),
       IsRemovable(SystemIsRemovable),
       LabelOf(SystemLabelOf),
       IsFolder(SystemIsFolder),

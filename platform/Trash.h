@@ -1,11 +1,40 @@
-// The desktop's trash, as the freedesktop.org trash specification keeps it: a file goes to
-// the trash of its own file system (the user's home trash on the home's, a ".Trash-<uid>"
-// folder at the top of any other), never copied across file systems. GIO does the work,
-// as the GNOME desktop itself does. No Qt here: GLib's headers and Qt's keywords clash.
+// The desktop's trash, kept as the freedesktop.org trash specification says: the user's
+// home trash ($XDG_DATA_HOME/Trash) for files of its file system, else a trash at the top
+// of the file's own mount ($topdir/.Trash/$uid where the administrator prepared a sticky
+// .Trash, $topdir/.Trash-$uid otherwise). A file is never copied: its .trashinfo is
+// written first (claimed with O_EXCL), then the file is renamed from its checked folder
+// into files/, and what arrived there must be the checked file, or it goes back.
 #pragma once
 
-#include <string>
+#include "platform/FileSteps.h"
 
-// Moves the file at path to its trash, where the desktop's trash can restore it from. On
-// failure, reason says why in German (UTF-8), without a final full stop.
-bool MoveToTrash(const std::string& path, std::string* reason);
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TrashCan {
+public:
+  TrashCan();
+  ~TrashCan();
+  TrashCan(const TrashCan&) = delete;
+  TrashCan& operator=(const TrashCan&) = delete;
+
+  // Moves file, named in folder (its checked folder) and held by pinned (the checked file
+  // itself), into its trash. False with the reason in German (no final full stop) when no
+  // trash takes it or when another file had taken its name; the file then stays.
+  bool Move(int folder, int pinned, const Fi& file, QString* reason, OwnChanges& changes);
+
+private:
+  struct Bin;
+  // The trash for file on its file system, opened once per command: the home trash where
+  // it shares the file's device, else the trash at the top of the file's mount (null with
+  // the reason when none takes files there).
+  Bin* homeBin(const Fi& file);
+  Bin* topBin(const Fi& file, QString* reason);
+  enum class Outcome { Moved, Refused, OtherMount };
+  Outcome moveInto(Bin& bin, int folder, int pinned, const Fi& file, QString* reason,
+                   OwnChanges& changes);
+  std::vector<std::unique_ptr<Bin>> bins_;
+  std::string mountInfo_;  // read once per command
+};

@@ -111,6 +111,9 @@ private:
   void TickInGroups(const std::function<PNodeArray(const PNodeArray&)>& choose);
   void SelectByFolder(bool inside);
   void SelectAllButByAge(bool newest);
+  // Replaces copy, a ticked member of group, by a hard link to the first unticked,
+  // unprotected member that takes it; that member, or NoNode with the reason.
+  PNode linkToCopy(PNode group, PNode copy, class FileOperations& ops, QString& reason);
   // The rows take the protected folders' new list.
   void ProtectionChanged();
   void FormCreate();

@@ -103,7 +103,7 @@ const Command MarkMenu[] = {
     {"N7", "-", {}, nullptr, When::Always},
     {"PSelectInFolder", "Alle in diesem Verzeichnis", {}, &M::SelectInFolderClick, When::FileRow},
     {"PSelectOutsideFolder",
-     "Alle außer in diesem Verzeichnis",
+     "Alle, außer in diesem Verzeichnis",
      {},
      &M::SelectOutsideFolderClick,
      When::FileRow},

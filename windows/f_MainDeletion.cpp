@@ -2,7 +2,7 @@
 // or replace them by hard links.
 #include "windows/f_Main.h"
 
-#include "platform/Deletion.h"
+#include "platform/FileOperations.h"
 #include "platform/MyShell.h"
 #include "platform/TreeList.h"
 #include "windows/f_Options.h"
@@ -21,18 +21,34 @@ constexpr int Question = MB_YESNO | MB_ICONWARNING;
 constexpr int LastCopyQuestion = Question | MB_DEFBUTTON2;
 
 // A member of the group, none of those leaving in this command, that still exists as the
-// search recorded it: while there is one, the files that leave are copies of it.
+// search recorded it, unchanged: while there is one, the files that leave are copies of
+// it. NoNode when there is none. The one found before is looked at first, so that a group
+// of many ticked copies is not walked once per copy.
 template <class Leaving>
-bool HasKeptCopy(const ResultTree& tree, PNode group, Leaving leaving, FolderHandles& folders) {
+PNode KeptCopy(const ResultTree& tree, PNode group, Leaving leaving, FolderHandles& folders,
+               PNode before) {
+  auto keeps = [&](PNode n) {
+    return tree.GetNodeKind(n) == nkDuplicate && !leaving(n) &&
+           StillAsFound(*tree.NodeData(n), folders);
+  };
+  if (before != NoNode && tree.IsValid(before) && tree.ParentOf(before) == group && keeps(before))
+    return before;
   for (PNode n = tree.FirstChildOf(group); n != NoNode; n = tree.NextSiblingOf(n))
-    if (tree.GetNodeKind(n) == nkDuplicate && !leaving(n) &&
-        StillAsFound(*tree.NodeData(n), folders))
-      return true;
-  return false;
+    if (keeps(n))
+      return n;
+  return NoNode;
 }
 
-// Folders kept open by one command.
-constexpr size_t CommandFolders = 64;
+// The command's own step moved the change time of a file that other rows of the group
+// name (hard links): they take it, and still count as unchanged copies.
+void AdoptOwnChanges(ResultTree& tree, PNode group, const OwnChanges& changes) {
+  for (PNode n = tree.FirstChildOf(group); n != NoNode; n = tree.NextSiblingOf(n)) {
+    Fi* fi = tree.NodeData(n);
+    for (const OwnChange& c : changes)
+      if (fi->Inode == c.inode && fi->Dir.Device() == c.device)
+        fi->Changed = c.changed;
+  }
+}
 
 // Closes the list's update bracket however the deletion loop ends.
 struct UpdateBracket {
@@ -82,7 +98,7 @@ struct DeleteWords {
   explicit DeleteWords(bool trash)
       : how(trash ? Removal::Trash : Removal::Delete),
         done(trash ? QStringLiteral("in den Papierkorb verschoben") : QStringLiteral("gelöscht")),
-        command(trash ? QStringLiteral("verschiebt alle mit einem Häkchen versehenden Dateien in "
+        command(trash ? QStringLiteral("verschiebt alle mit einem Häkchen versehenen Dateien in "
                                        "den Papierkorb")
                       : QStringLiteral("löscht alle mit einem Häkchen versehenden Dateien")) {}
   Removal how;
@@ -120,10 +136,11 @@ void TMainForm::FileDeleteClick() {
   if (MsgBox(QStringLiteral("Soll die Datei \"%1\" wirklich %2 werden?").arg(name, words.done),
              DeleteCaption, Question) != IDYES)
     return;
-  FolderHandles folders(CommandFolders);
+  FileOperations ops;
+  const PNode group = tree_.ParentOf(node);
+  auto leaving = [node](PNode n) { return n == node; };
   if (tree_.GetNodeKind(node) == nkDuplicate &&
-      !HasKeptCopy(
-          tree_, tree_.ParentOf(node), [node](PNode n) { return n == node; }, folders) &&
+      KeptCopy(tree_, group, leaving, ops.Folders(), NoNode) == NoNode &&
       MsgBox(QStringLiteral("Von der Datei \"%1\" bliebe keine unveränderte Kopie übrig: Die "
                             "übrigen Kopien wurden seit der Suche verändert oder fehlen.\r\n"
                             "Soll die Datei trotzdem %2 werden?")
@@ -131,7 +148,7 @@ void TMainForm::FileDeleteClick() {
              DeleteCaption, LastCopyQuestion) != IDYES)
     return;
   QString reason;
-  if (!RemoveFoundFile(*fi, folders, words.how, &reason)) {
+  if (!ops.Remove(*fi, words.how, &reason)) {
     // The specified text for deleting; the trash also says why it refused.
     MsgBox(words.how == Removal::Delete || reason.isEmpty()
                ? QStringLiteral("Die Datei \"%1\" konnte nicht %2 werden.").arg(name, words.done)
@@ -140,6 +157,7 @@ void TMainForm::FileDeleteClick() {
            DeleteCaption, MB_ICONERROR);
     return;
   }
+  AdoptOwnChanges(tree_, group, ops.Changes());
   tree_.RemoveNode(node);
   scanObject_->RemoveEmptyGroups();
   StatusbarFill();
@@ -152,7 +170,7 @@ void TMainForm::DeleteSelectedClick() {
              DeleteCaption, Question) != IDYES)
     return;
   auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
-  FolderHandles folders(CommandFolders);
+  FileOperations ops;
   // Groups whose ticked files would leave no unchanged copy behind.
   std::unordered_set<PNode> lastCopies;
   {
@@ -164,7 +182,7 @@ void TMainForm::DeleteSelectedClick() {
       bool any = false;
       for (PNode n = tree_.FirstChildOf(g); n != NoNode && !any; n = tree_.NextSiblingOf(n))
         any = ticked(n);
-      if (any && !HasKeptCopy(tree_, g, ticked, folders))
+      if (any && KeptCopy(tree_, g, ticked, ops.Folders(), NoNode) == NoNode)
         lastCopies.insert(g);
     }
   }
@@ -184,27 +202,29 @@ void TMainForm::DeleteSelectedClick() {
   {
     UpdateBracket bracket(tree_);
     BusyCommand busy(this, ListView);
-    PNode group = NoNode;
-    bool kept = false;  // group still has a copy that stays
+    PNode kept = NoNode;  // the copy that stayed for the file before
     for (PNode n : rows) {
       busy.Tick();
       if (!ticked(n))
         continue;
-      const bool last = lastCopies.count(tree_.ParentOf(n)) > 0;
+      const PNode group = tree_.ParentOf(n);
+      const bool last = lastCopies.count(group) > 0;
       if (last && !deleteLastCopies)
         continue;  // stays ticked, as the user chose
-      if (!last && tree_.ParentOf(n) != group) {
-        // Looked at again right before the group's files go.
-        group = tree_.ParentOf(n);
-        kept = HasKeptCopy(tree_, group, ticked, folders);
-      }
       const Fi* fi = tree_.NodeData(n);
       QString reason;
-      if ((!last && !kept) || !RemoveFoundFile(*fi, folders, words.how, &reason)) {
+      if (!last) {
+        // Looked at again right before each file goes.
+        kept = KeptCopy(tree_, group, ticked, ops.Folders(), kept);
+        if (kept == NoNode)
+          reason = QStringLiteral("keine unveränderte Kopie bliebe übrig");
+      }
+      if ((!last && kept == NoNode) || !ops.Remove(*fi, words.how, &reason)) {
         // The list of deleting is the specified one, paths only; the trash says why.
         failed << FailureLine(*fi, words.how == Removal::Trash ? reason : QString());
         continue;
       }
+      AdoptOwnChanges(tree_, group, ops.Changes());
       tree_.RemoveNode(n);
     }
     // Once after the loop instead of after every deletion: the same tree in the end, but
@@ -221,13 +241,13 @@ void TMainForm::DeleteSelectedClick() {
 
 void TMainForm::ReplaceWithLinksClick() {
   const QString caption = QStringLiteral("Durch harte Verknüpfungen ersetzen");
-  if (MsgBox(QStringLiteral("Diese Funktion ersetzt alle mit einem Häkchen versehenden Dateien "
-                            "durch harte Verknüpfungen auf eine unveränderte Kopie.   \r\n"
+  if (MsgBox(QStringLiteral("Diese Funktion ersetzt alle mit einem Häkchen versehenen Dateien "
+                            "durch harte Verknüpfungen zu einer unveränderten Kopie.   \r\n"
                             "Sollen alle markierten Dateien ersetzt werden?"),
              caption, Question) != IDYES)
     return;
   auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
-  FolderHandles folders(CommandFolders);
+  FileOperations ops;
   QStringList failed;
   PNodeArray groups;
   scanObject_->CollectNodes(groups, nkGroup);
@@ -235,29 +255,23 @@ void TMainForm::ReplaceWithLinksClick() {
     BusyCommand busy(this, ListView);
     for (PNode g : groups) {
       busy.Tick();
-      PNode keeper = NoNode;  // the copy the others become links to
-      bool any = false;
-      for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n)) {
-        any = any || ticked(n);
-        if (keeper == NoNode && !ticked(n) && StillAsFound(*tree_.NodeData(n), folders))
-          keeper = n;
-      }
-      if (!any)
-        continue;
-      const Fi* kept = keeper == NoNode ? nullptr : tree_.NodeData(keeper);
       for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n)) {
         if (!ticked(n))
           continue;
         Fi* fi = tree_.NodeData(n);
-        QString reason = QStringLiteral("keine unveränderte Kopie, auf die verknüpft werden kann");
-        if (!kept || !ReplaceByLink(*fi, *kept, folders, &reason)) {
+        QString reason;
+        const PNode target = linkToCopy(g, n, ops, reason);
+        if (target == NoNode) {
           failed << FailureLine(*fi, reason);
           continue;
         }
+        AdoptOwnChanges(tree_, g, ops.Changes());
         // The name now leads to the kept file: its record says so, and its work is done.
+        const Fi* kept = tree_.NodeData(target);
         fi->Inode = kept->Inode;
         fi->Created = kept->Created;
         fi->Modified = kept->Modified;
+        fi->Changed = kept->Changed;
         tree_.SetCheckState(n, csUncheckedNormal);
       }
     }
@@ -268,4 +282,40 @@ void TMainForm::ReplaceWithLinksClick() {
                           "werden:     \r\n\r\n") +
                failed.join(QStringLiteral("\r\n")),
            caption, MB_ICONERROR);
+}
+
+PNode TMainForm::linkToCopy(PNode group, PNode copy, FileOperations& ops, QString& reason) {
+  // The target is the first unticked member outside the protected folders that takes the
+  // link: an edit through a linked name would change a protected original.
+  const QString changed = QStringLiteral("die Kopie hat sich verändert");
+  bool protectedSeen = false, tried = false;
+  reason.clear();
+  for (PNode t = tree_.FirstChildOf(group); t != NoNode; t = tree_.NextSiblingOf(t)) {
+    if (t == copy || tree_.GetNodeKind(t) != nkDuplicate ||
+        tree_.GetCheckState(t) == csCheckedNormal)
+      continue;
+    if (!scanObject_->ProtectedBy(t).empty()) {
+      protectedSeen = true;
+      continue;
+    }
+    tried = true;
+    QString why;
+    switch (ops.ReplaceByLink(*tree_.NodeData(copy), *tree_.NodeData(t), &why)) {
+    case LinkResult::Linked:
+      return t;
+    case LinkResult::CopyRefused:
+      reason = why;
+      return NoNode;
+    case LinkResult::TargetRefused:
+      // Of the copies tried, the most telling reason; a changed copy tells least.
+      if (why != changed || reason.isEmpty())
+        reason = why;
+      break;
+    }
+  }
+  if (!tried && protectedSeen)
+    reason = QStringLiteral("die übrigen Kopien liegen in geschützten Verzeichnissen");
+  else if (reason.isEmpty() || reason == changed)
+    reason = QStringLiteral("keine unveränderte Kopie, auf die verknüpft werden kann");
+  return NoNode;
 }

@@ -67,7 +67,7 @@ TEST(UserProtection, AProtectedFolderKeepsItsCopies) {
     s.ChooseFromRowMenu(group, "Markieren", "Gruppe setzen");
     ASSERT_TRUE(s.WaitFor([&] { return t.CheckedCount() == 1; }));
     EXPECT_EQ(s.Gui([&] { return t.GetCheckState(rowOf(copies[0])); }), csCheckedNormal);
-    s.ChooseFromRowMenu(rowOf(master[2]), "Markieren", "Alle außer in diesem Verzeichnis");
+    s.ChooseFromRowMenu(rowOf(master[2]), "Markieren", "Alle, außer in diesem Verzeichnis");
     ASSERT_TRUE(s.WaitFor([&] { return t.CheckedCount() == 3; }));
     for (const std::string& path : copies)
       EXPECT_EQ(s.Gui([&] { return t.GetCheckState(rowOf(path)); }), csCheckedNormal) << path;

@@ -6,13 +6,20 @@
 #include "../support/AppFixture.h"
 #include "engine/NodeCompare.h"
 #include "platform/MyShell.h"
+#include "platform/FileSteps.h"
 #include "platform/TreeList.h"
+#include "windows/f_Options.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCheckBox>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -27,11 +34,15 @@ public:
     const int fallback = FakeDesktop::MessageBox(text, caption, flags);
     if (script.empty())
       return fallback;
+    if (whileShown)
+      whileShown(text);
     const int next = script.front();
     script.pop_front();
     return next;
   }
   std::deque<int> script;
+  // What another program does while a scripted box is on screen.
+  std::function<void(const QString& text)> whileShown;
 };
 
 const QString AskAll = QStringLiteral(
@@ -72,15 +83,31 @@ inline void ShiftModified(const std::string& path, int64_t nanoseconds) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-// Changes the modification time within its millisecond: the stamps the list keeps
-// count milliseconds, so this is still the file that was found.
-inline void MoveWithinItsMillisecond(const std::string& path) {
+// Writes new contents over the file and sets its times back, as "cp -p" and "touch -r"
+// do: only the change time tells.
+inline void RewriteKeepingTimes(const std::string& path, std::string_view contents) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  const long within = st.st_mtim.tv_nsec % 1000000;
-  timespec times[2] = {{0, UTIME_OMIT},
-                       {st.st_mtim.tv_sec, st.st_mtim.tv_nsec - within + (within ? 0 : 500000)}};
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, contents.data(), contents.size()), ssize_t(contents.size()));
+  ::close(fd);
+  const timespec times[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Puts another file with the same size and times in the file's place: only the inode tells.
+inline void ReplaceKeepingTimes(const std::string& path, std::string_view contents) {
+  const std::string other = path + ".other";
+  const int fd = ::open(other.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, contents.data(), contents.size()), ssize_t(contents.size()));
+  ::close(fd);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+  ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
 }
 
 class Marking : public AppFixtureOf<ScriptedDesktop> {
@@ -144,3 +171,74 @@ inline void ExpectBox(const FakeDesktop::Box& box, const QString& text, int flag
   EXPECT_EQ(box.caption, QStringLiteral("Löschen"));
   EXPECT_EQ(box.flags, flags);
 }
+
+inline QByteArray Contents(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<gone>");
+}
+
+inline ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Temporary names the link replacement left in a folder.
+inline std::vector<std::string> Leftovers(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind(".tavinor-", 0) == 0)
+      names.push_back(e.path().filename().string());
+  return names;
+}
+
+// A private mount namespace for this test process (each test runs in a process of its
+// own), so that mounts are seen by nobody else and go when the process ends.
+inline bool PrivateMounts() {
+  return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// The trash is the test's own: HOME and XDG_DATA_HOME lead into a temporary folder on the
+// file system of the temporary files.
+class Trash : public Marking {
+protected:
+  void SetUp() override {
+    qputenv("HOME", QFile::encodeName(home_.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath(".local/share")));
+    Marking::SetUp();
+    app.Forms().OptionsForm->UseTrash->setChecked(true);
+  }
+  std::string HomeTrash(const char* part) const {
+    return home_.filePath(QStringLiteral(".local/share/Trash/%1").arg(part)).toStdString();
+  }
+  QTemporaryDir home_;
+};
+
+// Replacing by hard links: the group's rows stay, the names lead to one file.
+class Links : public Marking {
+protected:
+  const QString Ask = QStringLiteral(
+      "Diese Funktion ersetzt alle mit einem Häkchen versehenen Dateien durch harte "
+      "Verknüpfungen zu einer unveränderten Kopie.   \r\nSollen alle markierten Dateien "
+      "ersetzt werden?");
+  const QString FailedLinks = QStringLiteral(
+      "Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:     \r\n\r\n");
+};
+
+// Another program's hand at the last moment: act runs once, when the command reaches step
+// for the file at path.
+class AtStep {
+public:
+  AtStep(FileStep step, std::string path, std::function<void()> act) {
+    SetFileStepHook([step, path = std::move(path), act = std::move(act), done = false](
+                        FileStep s, const Fi& file) mutable {
+      if (!done && s == step && file.Path() == path) {
+        done = true;
+        act();
+      }
+    });
+  }
+  ~AtStep() { SetFileStepHook(nullptr); }
+  AtStep(const AtStep&) = delete;
+  AtStep& operator=(const AtStep&) = delete;
+};

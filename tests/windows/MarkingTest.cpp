@@ -217,6 +217,12 @@ std::vector<Spoiler> Spoilers() {
       {"same size, modified two seconds later",
        [](TempTree&, const std::string& p) { ShiftModified(p, 2000000000); },
        [](TempTree&, const std::string& p) { return Exists(p); }},
+      {"rewritten and its modification time set back",
+       [](TempTree&, const std::string& p) { RewriteKeepingTimes(p, "SAME"); },
+       [](TempTree&, const std::string& p) { return Exists(p); }},
+      {"another file of the same size and times in its place",
+       [](TempTree&, const std::string& p) { ReplaceKeepingTimes(p, "SAME"); },
+       [](TempTree&, const std::string& p) { return Exists(p); }},
       {"its folder read-only",
        [](TempTree&, const std::string& p) { ::chmod(fs::path(p).parent_path().c_str(), 0555); },
        [](TempTree&, const std::string& p) {
@@ -250,6 +256,28 @@ TEST_F(Marking, TickedFilesThatCannotBeDeletedStayTickedAndAreListed) {
     EXPECT_EQ(Text(GroupOf(one)), "Dateien: 2");
     EXPECT_EQ(Status(), "4  Duplikate");
   }
+}
+
+// The ticked file's folder is swapped for another real folder that holds a second name
+// of the same file, made before the search: file, size and all times match; only the
+// folder tells that it is not the folder the search walked.
+TEST_F(Marking, AFolderSwappedForAnotherHoldingTheSameFileIsLeftAlone) {
+  TempTree outside;
+  one = tree.File("a/one.txt", "same");
+  two = tree.File("b/two.txt", "same");
+  fs::create_directory(outside.Root() + "b");
+  fs::create_hard_link(two, outside.Root() + "b/two.txt");
+  SearchFolder(tree);
+  desktop.boxes.clear();
+  fs::rename(tree.Root() + "b", outside.Root() + "b.old");
+  fs::rename(outside.Root() + "b", tree.Root() + "b");
+  Tick(two);
+  desktop.answer = IDYES;
+  main->DeleteSelectedClick();
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  ExpectBox(desktop.boxes[1], FailedHead + Native(two), ErrorFlags);
+  EXPECT_TRUE(Exists(two));
+  EXPECT_TRUE(Ticked(Row(two)));
 }
 
 TEST_F(Marking, TwoFailuresStandOnTwoLinesInListOrder) {
@@ -321,11 +349,15 @@ TEST_F(Marking, AFileGoesOnlyWhileAnotherCopyIsUnchanged) {
          t.File("a/big.bin", std::string(4999, 'x') + "y");
          ShiftModified(p, 2000000000);
        }},
+      {"rewritten, its modification time set back",
+       [](TempTree&, const std::string& p) { RewriteKeepingTimes(p, std::string(4999, 'x') + "y"); }},
       {"removed", [](TempTree&, const std::string& p) { fs::remove(p); }},
       {"replaced by another file of the same size",
        [](TempTree& t, const std::string& p) {
          fs::rename(t.File("other.bin", std::string(5000, 'x')), p);
        }},
+      {"replaced by another file of the same size and times",
+       [](TempTree&, const std::string& p) { ReplaceKeepingTimes(p, std::string(5000, 'x')); }},
   };
   for (const Case& c : changes)
     for (const bool focused : {false, true})
@@ -435,8 +467,10 @@ TEST_F(Marking, AFocusedFileThatChangedIsReportedAndKept) {
          fs::create_symlink(target, p);
        },
        false},
-      {"touched within the same millisecond",
-       [](TempTree&, const std::string& p) { MoveWithinItsMillisecond(p); }, true},
+      {"rewritten and its modification time set back",
+       [](TempTree&, const std::string& p) { RewriteKeepingTimes(p, "SAME"); }, false},
+      {"only its status changed", [](TempTree&, const std::string& p) { ::chmod(p.c_str(), 0600); },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

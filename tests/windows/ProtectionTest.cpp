@@ -47,7 +47,7 @@ TEST_F(Protection, NoTickCommandTicksAProtectedFile) {
          list->SelectNode(Row(one));
          main->SelectInFolderClick();
        }},
-      {"Alle außer in diesem Verzeichnis",
+      {"Alle, außer in diesem Verzeichnis",
        [&] {
          list->SelectNode(Row(two));
          main->SelectOutsideFolderClick();

@@ -1,64 +1,12 @@
 // Moving copies to the desktop's trash instead of deleting them, and replacing copies by
 // hard links to a copy that stays, on real files.
 #include "MarkingFixture.h"
-#include "windows/f_Options.h"
 
-#include <sched.h>
 #include <sys/mount.h>
-#include <QCheckBox>
+#include <sys/xattr.h>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
-
-QByteArray Contents(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<gone>");
-}
-
-ino_t InodeOf(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-// Temporary names the link replacement left in a folder.
-std::vector<std::string> Leftovers(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().filename().string().rfind(".tavinor-link-", 0) == 0)
-      names.push_back(e.path().filename().string());
-  return names;
-}
-
-// A private mount namespace for this test process (each test runs in a process of its
-// own), so that mounts are seen by nobody else and go when the process ends.
-bool PrivateMounts() {
-  return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
-         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
-// The trash is the tests' own: HOME and XDG_DATA_HOME lead into a temporary folder on the
-// file system of the temporary files. GLib reads them once, at its first use, so the folder
-// is one for the whole test process.
-class Trash : public Marking {
-protected:
-  void SetUp() override {
-    static QTemporaryDir home;  // removed when the process ends
-    static const bool once = [] {
-      qputenv("HOME", QFile::encodeName(home.path()));
-      qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")));
-      return true;
-    }();
-    (void)once;
-    home_ = &home;
-    Marking::SetUp();
-    app.Forms().OptionsForm->UseTrash->setChecked(true);
-  }
-  std::string HomeTrash(const char* part) const {
-    return home_->filePath(QStringLiteral(".local/share/Trash/%1").arg(part)).toStdString();
-  }
-  QTemporaryDir* home_ = nullptr;
-};
 
 TEST_F(Trash, TickedCopiesGoToTheHomeTrashAndCanBeRestored) {
   SearchCopies();
@@ -67,7 +15,7 @@ TEST_F(Trash, TickedCopiesGoToTheHomeTrashAndCanBeRestored) {
   main->DeleteSelectedClick();
   ASSERT_EQ(desktop.boxes.size(), 1u);
   ExpectBox(desktop.boxes[0],
-            "Diese Funktion verschiebt alle mit einem Häkchen versehenden Dateien in den "
+            "Diese Funktion verschiebt alle mit einem Häkchen versehenen Dateien in den "
             "Papierkorb.   \r\nSollen alle markierten Dateien in den Papierkorb verschoben "
             "werden?",
             QuestionFlags);
@@ -147,17 +95,6 @@ TEST_F(Trash, WhereNoTrashTakesTheFileItStaysAndIsListed) {
             ErrorFlags);
   ::umount2(top.c_str(), MNT_DETACH);
 }
-
-// Replacing by hard links: the group's rows stay, the names lead to one file.
-class Links : public Marking {
-protected:
-  const QString Ask = QStringLiteral(
-      "Diese Funktion ersetzt alle mit einem Häkchen versehenden Dateien durch harte "
-      "Verknüpfungen auf eine unveränderte Kopie.   \r\nSollen alle markierten Dateien "
-      "ersetzt werden?");
-  const QString FailedLinks = QStringLiteral(
-      "Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:     \r\n\r\n");
-};
 
 TEST_F(Links, TickedCopiesBecomeLinksToTheFirstUntickedCopy) {
   const std::string sameFolder = tree.File("a/one (Kopie).txt", "same");
@@ -240,6 +177,134 @@ TEST_F(Links, ACopyOnAnotherFileSystemIsListed) {
             FailedLinks + Native(there) + " (die Kopie liegt auf einem anderen Dateisystem)");
   EXPECT_NE(InodeOf(there), InodeOf(one));
   ::umount2(top.c_str(), MNT_DETACH);
+}
+
+// A link shares owner, group, permissions and extended attributes with its file: a copy
+// that differs in any of them stays as it is.
+TEST_F(Links, ACopyWithOtherOwnersOrRightsIsNotReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> differ;
+    bool asUserToo;
+  } cases[] = {
+      {"another owner", [](const std::string& p) { ASSERT_EQ(::chown(p.c_str(), 65534, -1), 0); },
+       false},
+      {"another group", [](const std::string& p) { ASSERT_EQ(::chown(p.c_str(), -1, 65534), 0); },
+       false},
+      {"other permissions", [](const std::string& p) { ASSERT_EQ(::chmod(p.c_str(), 0600), 0); },
+       true},
+      {"an extended attribute",
+       [](const std::string& p) {
+         ASSERT_EQ(::setxattr(p.c_str(), "user.tavinor", "x", 1, 0), 0);
+       },
+       true},
+      {"an access control list",
+       [](const std::string& p) {
+         ASSERT_EQ(std::system(("setfacl -m u:65534:r '" + p + "'").c_str()), 0);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    if (!c.asUserToo && ::geteuid() != 0)
+      continue;
+    if (std::string(c.what) == "an access control list" && std::system("which setfacl >/dev/null") != 0)
+      continue;
+    SCOPED_TRACE(c.what);
+    TempTree t;
+    SearchCopies(t);
+    c.differ(two);
+    SearchFolder(t);  // the change time moved as well: a new search takes it
+    desktop.boxes.clear();
+    Tick(two);
+    desktop.answer = IDYES;
+    main->ReplaceWithLinksClick();
+    ASSERT_EQ(desktop.boxes.size(), 2u);
+    EXPECT_EQ(desktop.boxes[1].text,
+              FailedLinks + Native(two) + " (andere Besitzer oder Rechte als die verbleibende Kopie)");
+    EXPECT_NE(InodeOf(two), InodeOf(one));
+    EXPECT_NE(InodeOf(two), InodeOf(three));
+  }
+}
+
+// A protected copy is never a link's target: an edit through the linked name would change
+// the protected original.
+TEST_F(Links, AProtectedCopyIsNeverTheTarget) {
+  SearchCopies();
+  std::vector<std::string> stay;
+  for (const std::string& p : Paths(GroupOf(one)))
+    if (p != two)
+      stay.push_back(p);
+  main->Protection().Add(fs::path(stay[0]).parent_path().string() + "/");
+  Tick(two);
+  desktop.answer = IDYES;
+  main->ReplaceWithLinksClick();
+  EXPECT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(InodeOf(two), InodeOf(stay[1]));
+  EXPECT_NE(InodeOf(two), InodeOf(stay[0]));
+
+  // Only protected copies stay: the copy is listed.
+  Tick(big2);
+  main->Protection().Add(fs::path(big).parent_path().string() + "/");
+  desktop.boxes.clear();
+  main->ReplaceWithLinksClick();
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  EXPECT_EQ(desktop.boxes[1].text,
+            FailedLinks + Native(big2) + " (die übrigen Kopien liegen in geschützten Verzeichnissen)");
+  EXPECT_NE(InodeOf(big2), InodeOf(big));
+}
+
+// A file at the file system's limit of links takes no more: the next copy is the target.
+TEST_F(Links, AtTheLimitOfLinksTheNextCopyIsTheTarget) {
+  SearchCopies();
+  std::vector<std::string> stay;
+  for (const std::string& p : Paths(GroupOf(one)))
+    if (p != two)
+      stay.push_back(p);
+  TempTree outside;  // the other names lie outside the search
+  const int folder = ::open(outside.Root().c_str(), O_PATH | O_DIRECTORY);
+  int made = 0;
+  while (::linkat(AT_FDCWD, stay[0].c_str(), folder, std::to_string(made).c_str(), 0) == 0)
+    ++made;
+  ASSERT_EQ(errno, EMLINK) << "made " << made;
+  ::close(folder);
+  // The links moved its change time; a new search takes it as it is now.
+  SearchFolder(tree);
+  desktop.boxes.clear();
+  Tick(two);
+  desktop.answer = IDYES;
+  main->ReplaceWithLinksClick();
+  EXPECT_EQ(desktop.boxes.size(), 1u) << desktop.boxes.back().text.toStdString();
+  EXPECT_EQ(InodeOf(two), InodeOf(stay[1]));
+
+  // With no other copy, the copies are listed with the reason.
+  Tick(two);
+  Tick(stay[1]);
+  desktop.boxes.clear();
+  main->ReplaceWithLinksClick();
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  QStringList lines;
+  for (const std::string& p : Paths(GroupOf(one)))
+    if (p != stay[0])
+      lines << Native(p) + " (zu viele harte Verknüpfungen auf die Kopie)";
+  EXPECT_EQ(desktop.boxes[1].text, FailedLinks + lines.join("\r\n"));
+}
+
+// Names of one file take its space once: in the status bar, the summary and the report,
+// after the command and after a new search.
+TEST_F(Links, LinkedNamesCountTheirSpaceOnce) {
+  SearchCopies();
+  EXPECT_EQ(scan->SumSizes(nkDuplicate), 3 * 4 + 2 * 5000);
+  Tick(two);
+  Tick(three);
+  Tick(big2);
+  desktop.answer = IDYES;
+  main->ReplaceWithLinksClick();
+  main->StatusbarFill();
+  EXPECT_EQ(scan->SumSizes(nkDuplicate), 4 + 5000);
+  EXPECT_EQ(main->StatusPanel1->text(), FormatSize(4 + 5000));
+  SearchFolder(tree);
+  EXPECT_EQ(scan->CountNodes(nkDuplicate), 5);
+  EXPECT_EQ(scan->SumSizes(nkDuplicate), 4 + 5000);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+// The small steps from which removing, trashing and replacing a found file are built. Each
+// works through the folder that was checked, never by path, and never over another entry:
+// a file is taken out of its name before anything irreversible happens to it, so that a
+// file renamed over that name in the last moment is seen and put back.
+#pragma once
+
+#include "engine/FoundFiles.h"
+#include "engine/MyStructs.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A status-change time that a step of the program itself moved (renaming or linking a file
+// moves it), so that other listed names of that file are not taken for changed afterwards.
+struct OwnChange {
+  uint64_t device = 0, inode = 0;
+  int64_t changed = 0;
+};
+using OwnChanges = std::vector<OwnChange>;
+
+// The moments where another program could get in between: right before taking a file out
+// of its name, removing it, linking, exchanging names and moving into the trash, and right
+// after a link is made.
+enum class FileStep { TakeOut, Unlink, Link, Linked, Exchange, Trash };
+// Tests act at those moments through this hook; the program sets none.
+void SetFileStepHook(std::function<void(FileStep, const Fi&)> hook);
+void AtFileStep(FileStep step, const Fi& file);
+
+// A descriptor of the entry name in folder, neither followed nor opened (O_PATH): it keeps
+// hold of that file whatever is renamed over the name afterwards. -1 with errno on failure.
+Descriptor PinEntry(int folder, const std::string& name);
+// The state of a pinned file.
+bool StatPinned(int pinned, struct stat& st);
+
+// Renames name in folder to a new private name beside it, never over another entry;
+// returns that name, or the empty text with errno set.
+std::string TakeOut(int folder, const std::string& name);
+// Renames from in fromFolder to to in toFolder, never over another entry.
+bool RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+// Renames from back to to, in folder, never over another entry.
+bool PutBack(int folder, const std::string& from, const std::string& to);
+// A new private name for a file of the program's own in a folder: ".tavinor-<pid>-<n>".
+std::string PrivateName();
+// Removes name from folder only while its file has another name besides, so that a
+// clean-up can never be the loss of a file.
+void RemoveSpareName(int folder, const std::string& name);
+// Notes the status-change time of the pinned file, when it still has a name.
+void NoteOwnChange(int pinned, OwnChanges& changes);
