@@ -6,6 +6,7 @@
 #include "engine/ContentComparer.h"
 #include "engine/PieceReads.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -55,42 +56,55 @@ TEST(FileIdentity, AMemberReplacedOrRewrittenWhileComparedIsInNoGroup) {
 }
 
 // Reads of one file stop half-way into a piece in the middle of it, as a failing disk's
-// do; what was read before stays in the buffer, zeros like the expected bytes.
+// do; what was read before stays in the buffer, zeros like the expected bytes. After that
+// short read, the file's reads fail; or only the rest of that piece is lost (it reads as
+// the file's end) and later pieces read as if nothing had happened.
 ino_t failingFile = 0;
 bool failedOnce = false;
+bool laterReadsFail = true;
+bool restLost = false;
 ssize_t FailInTheMiddle(int fd, void* buffer, size_t length, off_t offset) {
   struct stat st {};
   if (offset >= 64 * KiB && ::fstat(fd, &st) == 0 && st.st_ino == failingFile) {
-    if (failedOnce) {
+    if (!failedOnce) {
+      failedOnce = true;
+      return ::pread(fd, buffer, length / 2, offset);
+    }
+    if (laterReadsFail) {
       errno = EIO;
       return -1;
     }
-    failedOnce = true;
-    return ::pread(fd, buffer, length / 2, offset);
+    if (!restLost) {
+      restLost = true;
+      return 0;
+    }
   }
   return ::pread(fd, buffer, length, offset);
 }
 
 TEST(FileIdentity, AReadThatStopsInTheMiddleIsADifference) {
-  for (const size_t members : {size_t(2), size_t(3)}) {
-    SCOPED_TRACE(std::to_string(members) + " members");
-    Search s;
-    s.engine.MaxPiece = 64 * KiB;
-    s.Put({"A", MiB, 0});
-    const std::string b = s.Put({"B", MiB, 0});
-    if (members == 3)
-      s.Put({"C", MiB, 0});
-    struct stat st {};
-    ASSERT_EQ(::stat(b.c_str(), &st), 0);
-    failingFile = st.st_ino;
-    failedOnce = false;
-    PieceReads::SetReadFunction(FailInTheMiddle);
-    s.Run();
-    PieceReads::SetReadFunction(nullptr);
-    EXPECT_TRUE(failedOnce);
-    EXPECT_EQ(s.Groups(), members == 3 ? (GroupList{{"A", "C"}}) : GroupList());
-    EXPECT_TRUE(s.Denied().empty());
-  }
+  for (const bool later : {true, false})
+    for (const size_t members : {size_t(2), size_t(3)}) {
+      SCOPED_TRACE(std::to_string(members) + " members, later reads " +
+                   (later ? "fail" : "succeed"));
+      Search s;
+      s.engine.MaxPiece = 64 * KiB;
+      s.Put({"A", MiB, 0});
+      const std::string b = s.Put({"B", MiB, 0});
+      if (members == 3)
+        s.Put({"C", MiB, 0});
+      struct stat st {};
+      ASSERT_EQ(::stat(b.c_str(), &st), 0);
+      failingFile = st.st_ino;
+      failedOnce = restLost = false;
+      laterReadsFail = later;
+      PieceReads::SetReadFunction(FailInTheMiddle);
+      s.Run();
+      PieceReads::SetReadFunction(nullptr);
+      EXPECT_TRUE(failedOnce);
+      EXPECT_EQ(s.Groups(), members == 3 ? (GroupList{{"A", "C"}}) : GroupList());
+      EXPECT_TRUE(s.Denied().empty());
+    }
 }
 
 // The hash of pieces of 16 bytes, inverted for its first word: a second piece with the
@@ -170,6 +184,73 @@ TEST(FileIdentity, AFileMountedOverAnotherIsNotItsOwnCopy) {
   EXPECT_TRUE(s.Groups().empty());
   EXPECT_EQ(s.engine.FilesFound, 1);
   ::umount2(over.c_str(), MNT_DETACH);
+}
+
+// A folder of the same file system, bound over a folder inside the tree: the walk does
+// not enter it, or files outside the search would be listed.
+TEST(FileIdentity, ABindMountInsideTheFolderIsNotEntered) {
+  if (!PrivateMounts())
+    GTEST_SKIP() << "mounting needs root";
+  Search s;
+  TempTree outside;
+  outside.File("B", "gleich");
+  s.tmp.File("A", "gleich");
+  const std::string inside = s.tmp.Dir("eingebunden");
+  ASSERT_EQ(::mount(outside.Root().c_str(), inside.c_str(), nullptr, MS_BIND, nullptr), 0)
+      << std::strerror(errno);
+  s.Run({QString::fromStdString(s.tmp.Root())});
+  EXPECT_EQ(s.engine.FilesFound, 1);
+  EXPECT_TRUE(s.Groups().empty());
+  ::umount2(inside.c_str(), MNT_DETACH);
+}
+
+// The entries of a folder in the order the file system lists them (the walk's order).
+Names ListingOrder(const std::string& folder) {
+  Names names;
+  DIR* d = ::opendir(folder.c_str());
+  while (dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, ".."))
+      names.push_back(e->d_name);
+  ::closedir(d);
+  return names;
+}
+
+// While the walk is inside a folder, the folder is moved out of the tree: its parent's
+// later entries are still listed, from the parent, not from the folder's new place.
+TEST(FileIdentity, AFolderMovedOutDuringTheWalkLeavesTheRestListed) {
+  Search s;
+  TempTree outside;
+  outside.File("elsewhere", "x");  // what ".." would lead to after the move
+  const std::string root = s.tmp.Dir("w");
+  for (int i = 0; i < 3; ++i)
+    s.tmp.File("w/A/a" + std::to_string(i), "a");
+  // Files after the folder in the listing order, however the file system orders names.
+  Names after;
+  for (int i = 0; after.empty() || i < 4; ++i) {
+    s.tmp.File("w/f" + std::to_string(i), "f");
+    const Names order = ListingOrder(root);
+    after.assign(std::find(order.begin(), order.end(), "A") + 1, order.end());
+  }
+  bool moved = false;
+  s.display.onEvents = [&] {
+    PNode last = s.tree.FirstNode();
+    while (s.tree.NextSiblingOf(last) != NoNode)
+      last = s.tree.NextSiblingOf(last);
+    if (!moved && last != NoNode && s.tree.NodeData(last)->Dir.view() == root + "A/") {
+      moved = true;
+      std::filesystem::rename(root + "A", outside.Root() + "A");
+    }
+  };
+  s.engine.Stopped = false;
+  s.engine.ScanRoot(QString::fromStdString(root));
+  ASSERT_TRUE(moved);
+  const Names listed = s.Listed();
+  for (const std::string& name : after) {
+    if (name != "A") {
+      EXPECT_TRUE(std::binary_search(listed.begin(), listed.end(), root + name)) << name;
+    }
+  }
+  EXPECT_FALSE(std::binary_search(listed.begin(), listed.end(), outside.Root() + "elsewhere"));
 }
 
 }  // namespace

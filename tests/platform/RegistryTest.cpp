@@ -616,17 +616,28 @@ TEST_F(RegistryFiles, HugeNestingAndManyValuesLoadAndSaveWhole) {
   }
 }
 
+// A settings file of exactly the largest size is read; one byte more is too large.
 TEST_F(RegistryFiles, AFileTooLargeToBeSettingsIsDamaged) {
-  QByteArray text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n";
-  const QByteArray line = "\"Wert\"=\"" + QByteArray(1000, 'x') + "\"\n";
-  while (text.size() <= RegistryStore::MaxFileSize)
-    text += line;
-  WriteFile(Path("Tavinor.reg"), text);
-  RegistryStore store(Path("Tavinor.reg"));
-  EXPECT_EQ(store.Load(), RegistryStore::LoadResult::Damaged);
-  EXPECT_EQ(store.Problem(),
-            "Die Datei ist größer als 16 MB und kann damit keine "
-            "Einstellungen von Tavinor enthalten.");
+  for (const qint64 size : {RegistryStore::MaxFileSize, RegistryStore::MaxFileSize + 1}) {
+    SCOPED_TRACE(size);
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n";
+    const QByteArray line = "\"Wert\"=\"" + QByteArray(1000, 'x') + "\"\n";
+    const QByteArray last = "\"Rest\"=\"\"\n";
+    while (text.size() + line.size() + last.size() < size)
+      text += line;
+    text += "\"Rest\"=\"" + QByteArray(size - text.size() - last.size(), 'x') + "\"\n";
+    ASSERT_EQ(text.size(), size);
+    WriteFile(Path("Tavinor.reg"), text);
+    RegistryStore store(Path("Tavinor.reg"));
+    if (size == RegistryStore::MaxFileSize) {
+      EXPECT_EQ(store.Load(), RegistryStore::LoadResult::Loaded) << store.Problem().toStdString();
+      continue;
+    }
+    EXPECT_EQ(store.Load(), RegistryStore::LoadResult::Damaged);
+    EXPECT_EQ(store.Problem(),
+              "Die Datei ist größer als 16 MB und kann damit keine "
+              "Einstellungen von Tavinor enthalten.");
+  }
 }
 
 }  // namespace

@@ -96,6 +96,54 @@ TEST_F(Trash, WhereNoTrashTakesTheFileItStaysAndIsListed) {
   ::umount2(top.c_str(), MNT_DETACH);
 }
 
+// A copy changed since the search, its times set back, stays where it is; so does the
+// last unchanged copy, unless the user says otherwise, ticked or focused.
+TEST_F(Trash, OnlyUnchangedCopiesOfAnUnchangedFileGo) {
+  SearchCopies();
+  Tick(two);
+  RewriteKeepingTimes(two, "SAME");
+  desktop.answer = IDYES;
+  main->DeleteSelectedClick();
+  EXPECT_EQ(Contents(two), "SAME");
+  EXPECT_FALSE(Exists(HomeTrash("files/two.txt")));
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  ExpectBox(desktop.boxes[1],
+            QStringLiteral("Folgende Dateien konnten nicht in den Papierkorb verschoben werden:  "
+                           "   \r\n\r\n") +
+                Native(two) + " (nicht mehr die gefundene Datei)",
+            ErrorFlags);
+
+  Tick(two, false);
+  RewriteKeepingTimes(big, std::string(4999, 'x') + "y");
+  for (const bool focused : {false, true}) {
+    SCOPED_TRACE(focused ? "focused" : "ticked");
+    desktop.boxes.clear();
+    desktop.script = {IDYES, IDNO};
+    if (focused) {
+      list->SelectNode(Row(big2));
+      main->FileDeleteClick();
+    } else {
+      Tick(big2);
+      main->DeleteSelectedClick();
+    }
+    ASSERT_EQ(desktop.boxes.size(), 2u);
+    ExpectBox(desktop.boxes[1],
+              focused ? QStringLiteral("Von der Datei \"big2.bin\" bliebe keine unveränderte "
+                                       "Kopie übrig: Die übrigen Kopien wurden seit der Suche "
+                                       "verändert oder fehlen.\r\nSoll die Datei trotzdem in den "
+                                       "Papierkorb verschoben werden?")
+                      : QStringLiteral("Bei 1 Gruppe(n) sind alle Dateien markiert, oder die "
+                                       "übrigen Kopien wurden seit der Suche verändert oder "
+                                       "fehlen. Damit würde von diesen Dateien keine einzige "
+                                       "unveränderte Kopie übrig bleiben.\r\nSollen die "
+                                       "markierten Dateien dieser Gruppen trotzdem in den "
+                                       "Papierkorb verschoben werden?"),
+              LastCopyFlags);
+    EXPECT_TRUE(Exists(big2));
+    EXPECT_FALSE(Exists(HomeTrash("files/big2.bin")));
+  }
+}
+
 TEST_F(Links, TickedCopiesBecomeLinksToTheFirstUntickedCopy) {
   const std::string sameFolder = tree.File("a/one (Kopie).txt", "same");
   SearchCopies();
