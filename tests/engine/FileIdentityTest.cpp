@@ -4,6 +4,7 @@
 // path length does not matter.
 #include "SearchFixture.h"
 #include "engine/ContentComparer.h"
+#include "engine/FoundFiles.h"
 #include "engine/PieceReads.h"
 
 #include <dirent.h>
@@ -251,6 +252,23 @@ TEST(FileIdentity, AFolderMovedOutDuringTheWalkLeavesTheRestListed) {
     }
   }
   EXPECT_FALSE(std::binary_search(listed.begin(), listed.end(), outside.Root() + "elsewhere"));
+}
+
+// The record keeps the change time that the comparison saw at its first open, not the
+// walk's: the bytes compared are those of that moment.
+TEST(FileIdentity, TheRecordKeepsTheChangeTimeOfTheFirstOpen) {
+  Search s;
+  s.Put("A", "gleich");
+  const std::string b = s.Put("B", "gleich");
+  s.WalkOwnRoots();
+  s.engine.GroupBySize();
+  ASSERT_EQ(::chmod(b.c_str(), 0600), 0);  // only the change time moves
+  s.FinishPhases();
+  ASSERT_EQ(s.Groups(), (GroupList{{"A", "B"}}));
+  struct stat st {};
+  ASSERT_EQ(::stat(b.c_str(), &st), 0);
+  const PNode group = s.tree.FirstNode();
+  EXPECT_EQ(s.tree.NodeData(s.tree.LastChildOf(group))->Changed, Nanoseconds(st.st_ctim));
 }
 
 }  // namespace

@@ -70,6 +70,22 @@ TEST_F(Marking, CopiesRemovedWhileTheQuestionIsOnScreenAreLookedAtAgain) {
   EXPECT_TRUE(Exists(big) && Exists(big2));
 }
 
+// The copy that stays changes while the first of two ticked copies goes: the second is
+// looked at again and stays, as the last copy of what the search found.
+TEST_F(Marking, TheCopyThatStaysIsLookedAtAgainBeforeEachFile) {
+  SearchCopies();
+  const std::vector<std::string> members = Paths(GroupOf(one));
+  Tick(members[1]);
+  Tick(members[2]);
+  AtStep race(FileStep::TakeOut, members[1], [&] { RewriteKeepingTimes(members[0], "SAME"); });
+  desktop.answer = IDYES;
+  main->DeleteSelectedClick();
+  EXPECT_FALSE(Exists(members[1]));
+  EXPECT_EQ(Contents(members[2]), "same");
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  ExpectBox(desktop.boxes[1], FailedHead + Native(members[2]), ErrorFlags);
+}
+
 // The trash, at the moment a file is renamed into it.
 TEST_F(Trash, AFileSavedOverTheCopyStaysWhereItIs) {
   SearchCopies();

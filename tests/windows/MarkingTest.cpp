@@ -385,6 +385,25 @@ TEST_F(Marking, AFileGoesOnlyWhileAnotherCopyIsUnchanged) {
       }
 }
 
+// The copy that stays is a second name of a ticked copy: removing that name moves the
+// file's change time, which is the command's own doing, not a change of the copy.
+TEST_F(Marking, RemovingANameOfTheKeptFileLeavesItAnUnchangedCopy) {
+  one = tree.File("a/one.txt", "same");
+  two = tree.Root() + "b/two.txt";
+  fs::create_directories(tree.Root() + "b");
+  fs::create_hard_link(one, two);
+  three = tree.File("c/three.txt", "same");
+  SearchFolder(tree);
+  desktop.boxes.clear();
+  Tick(two);
+  Tick(three);
+  desktop.answer = IDYES;
+  main->DeleteSelectedClick();
+  EXPECT_EQ(desktop.boxes.size(), 1u) << desktop.boxes.back().text.toStdString();
+  EXPECT_FALSE(Exists(two) || Exists(three));
+  EXPECT_TRUE(Exists(one));
+}
+
 TEST_F(Marking, DecliningTheLastCopiesKeepsOnlyThoseGroups) {
   SearchCopies();
   Tick(two);
