@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 namespace {
+bool keep = false;
 constexpr int IoprioClassShift = 13;
 constexpr int IoprioClassBestEffort = 2;
 constexpr int IoprioWhoProcess = 1;
@@ -21,7 +22,13 @@ void lowerThread(int tid) {
 }
 }  // namespace
 
+void KeepProcessPriority() {
+  keep = true;
+}
+
 void LowerProcessPriority() {
+  if (keep)
+    return;
   // On Linux both priorities belong to a thread, and new threads inherit them from the
   // thread that starts them; the threads that run already are lowered one by one.
   lowerThread(0);

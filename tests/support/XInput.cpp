@@ -146,6 +146,36 @@ XInput::Placement XInput::PlacementOf(unsigned long window) {
   return placement;
 }
 
+std::string XInput::Describe(unsigned long window) {
+  // A window that is gone is an answer here, not a fault that ends the process.
+  XSync(display_, False);
+  const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XWindowAttributes a{};
+  std::string out = XGetWindowAttributes(display_, window, &a)
+                        ? std::string("map state ") + std::to_string(a.map_state) +
+                              (a.override_redirect ? ", override-redirect" : "")
+                        : std::string("no attributes");
+  // The window manager announces itself on a window of its own, which lives while it runs.
+  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool alive = false;
+  if (XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, AnyPropertyType,
+                         &type, &format, &items, &after, &data) == Success &&
+      data && items == 1) {
+    const Window wm = *reinterpret_cast<Window*>(data);
+    XWindowAttributes wa{};
+    alive = XGetWindowAttributes(display_, wm, &wa) != 0;
+  }
+  if (data)
+    XFree(data);
+  XSync(display_, False);
+  XSetErrorHandler(previous);
+  return out + (alive ? ", window manager running" : ", no window manager");
+}
+
 bool XInput::Viewable(unsigned long window) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display_, window, &attributes))

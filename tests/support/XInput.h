@@ -3,6 +3,8 @@
 // manager, to whatever window lies under the pointer or holds the focus.
 #pragma once
 
+#include <string>
+
 #include <QPoint>
 #include <QString>
 #include <Qt>
@@ -41,6 +43,8 @@ public:
     QPoint origin;
   };
   Placement PlacementOf(unsigned long window);
+  // What the X server says of a window and of the window manager, for a failure message.
+  std::string Describe(unsigned long window);
 
 private:
   void button(int number, bool down);

@@ -1,6 +1,8 @@
 // User-level test sessions.
 #include "UserSession.h"
 
+#include "platform/ProcessPriority.h"
+
 #include "platform/TreeList.h"
 #include "windows/f_Main.h"
 #include "windows/f_SearchDialog.h"
@@ -51,6 +53,10 @@ QAction* actionNamed(const QList<QAction*>& actions, const QString& caption) {
 }  // namespace
 
 UserSession::UserSession() {
+  // At the lowest priority, as the program runs for users, any busy process on the machine
+  // starves it while the script waits for a window; the program's own priority is tested
+  // on the real program (UserProgram).
+  KeepProcessPriority();
   desktop.realMessageBoxes = true;
   SetDesktop(&desktop);
   app_ = std::make_unique<TApplication>();
@@ -198,7 +204,7 @@ void UserSession::ClickMinimiseBox(QWidget* window) {
 bool UserSession::WaitPlaced(QWidget* window) {
   // Placed: framed by the window manager, holding the keyboard, and where the program
   // believes it is, so that a click aimed from its geometry lands on it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
     const auto [active, id, origin] = Gui([window] {
       return std::tuple(window->isActiveWindow(), window->winId(), window->mapToGlobal(QPoint()));
@@ -206,8 +212,13 @@ bool UserSession::WaitPlaced(QWidget* window) {
     const XInput::Placement placed = input_->PlacementOf(id);
     if (active && placed.framed && placed.origin == origin)
       return true;
-    if (std::chrono::steady_clock::now() > deadline)
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "not placed: " << (active ? "active" : "not active") << ", "
+                    << (placed.framed ? "framed" : "not framed") << ", at "
+                    << placed.origin.x() << "," << placed.origin.y() << " where the program sees "
+                    << origin.x() << "," << origin.y() << "; " << input_->Describe(id);
       return false;
+    }
     sleepMs(20);
   }
 }

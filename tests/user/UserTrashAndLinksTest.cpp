@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <filesystem>
@@ -113,6 +114,42 @@ TEST(UserTrashAndLinks, WithTheTrashChosenDeletedCopiesLandInTheTrash) {
     EXPECT_TRUE(std::filesystem::exists(kept));
     EXPECT_EQ(Contents(trash + "files/Brief.odt"), std::string(4000, 'b'));
     EXPECT_NE(Contents(trash + "info/Brief.odt.trashinfo").find("Path=" + copy), std::string::npos);
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+// A copy that may not become a link (other permissions than the copy that stays) is
+// listed with the reason, and stays as it was.
+TEST(UserTrashAndLinks, ACopyThatCannotBeLinkedIsListedWithTheReason) {
+  TempTree tree;
+  const std::string content(5000, 'p');
+  const std::string kept = tree.File("a/Vertrag.pdf", content);
+  const std::string copy = tree.File("b/Vertrag.pdf", content);
+  ASSERT_EQ(::chmod(copy.c_str(), 0600), 0);
+  UserSession s;
+  s.Run([&] {
+    s.SearchFolder(tree.Root());
+    s.Click(s.Forms().StatusForm->CancelButton);
+    const ResultTree& t = s.Main()->Tree();
+    const PNode group = s.Gui([&] { return t.FirstNode(); });
+    TickCopies(s, group);
+    const PNode second = s.Gui([&] { return t.LastChildOf(group); });
+    const std::string ticked = s.Gui([&] { return t.NodeData(second)->Path(); });
+
+    s.ChooseFromRowMenu(second, "Durch harte Verknüpfungen ersetzen");
+    s.AnswerMessageBox("Ja");
+    ASSERT_TRUE(s.WaitFor([] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      return box && box->text().startsWith("Folgende Dateien");
+    }));
+    EXPECT_TRUE(s.MessageBoxText().endsWith(QString::fromStdString(ticked) +
+                                            " (andere Besitzer oder Rechte als die "
+                                            "verbleibende Kopie)"));
+    s.Shot(QApplication::activeModalWidget(), "link-refused.png");
+    s.AnswerMessageBox("OK");
+    ASSERT_TRUE(s.WaitFor([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_NE(InodeOf(copy), InodeOf(kept));
+    EXPECT_EQ(s.Gui([&] { return t.GetCheckState(second); }), csCheckedNormal);
     EXPECT_TRUE(s.CloseProgram());
   });
 }

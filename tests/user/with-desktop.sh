@@ -18,10 +18,16 @@ xvfb=$!
 for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
 [ -s "$dir/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$dir/display")"
-openbox --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
+# The desktop's own menu is left out: a stray click on the desktop would open it, and its
+# "Exit" ends the window manager in the middle of a test.
+sed '/<context name="Root">/,/<\/context>/d' /etc/xdg/openbox/rc.xml >"$dir/rc.xml"
+openbox --config-file "$dir/rc.xml" >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 200); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
 "$@"
+status=$?
+kill -0 "$wm" 2>/dev/null || echo "with-desktop: the window manager ended during the test" >&2
+exit $status
