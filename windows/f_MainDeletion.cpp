@@ -277,6 +277,7 @@ void TMainForm::ReplaceWithLinksClick() {
     }
   }
   ListView->Repaint();
+  StatusbarFill();  // linked names take their space once
   if (!failed.isEmpty())
     MsgBox(QStringLiteral("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt "
                           "werden:     \r\n\r\n") +

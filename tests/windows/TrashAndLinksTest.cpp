@@ -347,7 +347,6 @@ TEST_F(Links, LinkedNamesCountTheirSpaceOnce) {
   Tick(big2);
   desktop.answer = IDYES;
   main->ReplaceWithLinksClick();
-  main->StatusbarFill();
   EXPECT_EQ(scan->SumSizes(nkDuplicate), 4 + 5000);
   EXPECT_EQ(main->StatusPanel1->text(), FormatSize(4 + 5000));
   SearchFolder(tree);
