@@ -121,7 +121,8 @@ bool isPinnedFile(const struct stat& what, int pinned, const Fi& file) {
 
 FileOperations::FileOperations() : folders_(CommandFolders) {}
 
-bool FileOperations::check(const Fi& file, int& folder, Descriptor& pinned, QString* reason) {
+bool FileOperations::check(const Fi& file, int& folder, Descriptor& pinned, struct stat& st,
+                           QString* reason) {
   const std::string name(file.Name.view());
   FolderState state = FolderState::Same;
   folder = plainName(name) ? folders_.Get(file, state) : -1;
@@ -130,7 +131,6 @@ bool FileOperations::check(const Fi& file, int& folder, Descriptor& pinned, QStr
   pinned = PinEntry(folder, name);
   if (pinned.Get() < 0)
     return refuse(reason, errno == ENOENT ? QStringLiteral("die Datei fehlt") : NotTheFileFound());
-  struct stat st {};
   return (StatPinned(pinned.Get(), st) && IsAsRecorded(st, file)) ||
          refuse(reason, NotTheFileFound());
 }
@@ -139,16 +139,19 @@ bool FileOperations::Remove(const Fi& file, Removal how, QString* reason) {
   changes_.clear();
   int folder = -1;
   Descriptor pinned;
-  if (!check(file, folder, pinned, reason))
+  struct stat st {};
+  if (!check(file, folder, pinned, st, reason))
     return false;
+  // Only a file with other names can be a kept copy whose change time the step moves.
+  OwnChanges ignored;
+  OwnChanges& changes = st.st_nlink > 1 ? changes_ : ignored;
   if (how == Removal::Trash)
-    return trash_.Move(folder, pinned.Get(), file, reason, changes_);
+    return trash_.Move(folder, pinned.Get(), file, reason, changes);
   const std::string name(file.Name.view());
   AtFileStep(FileStep::TakeOut, file);
   const std::string aside = TakeOut(folder, name);
   if (aside.empty())
     return refuse(reason, ReasonFor(errno, folder, name));
-  struct stat st {};
   if (::fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       !isPinnedFile(st, pinned.Get(), file)) {
     // Another file had taken the name in the last moment: it goes back, untouched.
@@ -164,7 +167,8 @@ bool FileOperations::Remove(const Fi& file, Removal how, QString* reason) {
     PutBack(folder, aside, name);
     return refuse(reason, ReasonFor(error, folder, name));
   }
-  NoteOwnChange(pinned.Get(), changes_);
+  if (&changes == &changes_)
+    NoteOwnChange(pinned.Get(), changes_);
   return true;
 }
 
@@ -174,11 +178,12 @@ LinkResult FileOperations::ReplaceByLink(const Fi& file, const Fi& target, QStri
     return refuseLink(reason, LinkResult::TargetRefused, OtherFileSystem);
   int targetFolder = -1, folder = -1;
   Descriptor pinnedTarget, pinnedFile;
-  if (!check(target, targetFolder, pinnedTarget, nullptr))
+  struct stat st {};
+  if (!check(target, targetFolder, pinnedTarget, st, nullptr))
     return refuseLink(reason, LinkResult::TargetRefused, TargetChanged);
   // The target's folder may be closed by the next Get: keep one of its own.
   const Descriptor from(::openat(targetFolder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!check(file, folder, pinnedFile, reason))
+  if (!check(file, folder, pinnedFile, st, reason))
     return LinkResult::CopyRefused;
   if (file.Inode == target.Inode)
     return LinkResult::Linked;  // one file already
@@ -189,8 +194,7 @@ LinkResult FileOperations::ReplaceByLink(const Fi& file, const Fi& target, QStri
                       QStringLiteral("andere Besitzer oder Rechte als die verbleibende Kopie"));
 
   // The temporary link could not be removed again where the copy itself cannot.
-  struct stat st {};
-  if (!StatPinned(pinnedFile.Get(), st) || !StickyAllowsRemoving(folder, st.st_uid))
+  if (!StickyAllowsRemoving(folder, st.st_uid))
     return refuseLink(reason, LinkResult::CopyRefused, ReasonFor(EPERM, folder, name));
 
   // The link is made from the pinned target itself, not from its name, under a temporary

@@ -48,8 +48,8 @@ public:
 
 private:
   // The folder of file, checked, and a descriptor of the file itself while it is the
-  // recorded one, unchanged; false with the reason otherwise.
-  bool check(const Fi& file, int& folder, Descriptor& pinned, QString* reason);
+  // recorded one, unchanged (its state in st); false with the reason otherwise.
+  bool check(const Fi& file, int& folder, Descriptor& pinned, struct stat& st, QString* reason);
   LinkResult placeLink(const Fi& file, int folder, int pinnedFile, const std::string& link,
                        QString* reason);
 

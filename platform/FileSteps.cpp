@@ -51,7 +51,8 @@ bool StatPinned(int pinned, struct stat& st) {
 
 std::string PrivateName() {
   static std::atomic<uint64_t> counter{0};
-  return ".tavinor-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  static const std::string prefix = ".tavinor-" + std::to_string(::getpid()) + "-";
+  return prefix + std::to_string(counter++);
 }
 
 std::string TakeOut(int folder, const std::string& name) {
