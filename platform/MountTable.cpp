@@ -1,6 +1,8 @@
 // Mount table: /proc/self/mountinfo read as a list of drives.
 #include "platform/MountTable.h"
 
+#include "engine/MountInfo.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,47 +67,12 @@ bool IsPseudo(std::string_view type) {
                       "fuse.squashfuse"});
 }
 
-bool IsNetwork(std::string_view type, std::string_view source) {
-  // Shares of a virtual machine's host count as network drives, as they do on Windows.
-  return OneOf(type, {"nfs",
-                      "nfs4",
-                      "cifs",
-                      "smb3",
-                      "smbfs",
-                      "ncpfs",
-                      "9p",
-                      "afs",
-                      "ceph",
-                      "glusterfs",
-                      "lustre",
-                      "davfs",
-                      "sshfs",
-                      "virtiofs",
-                      "vboxsf",
-                      "fuse.sshfs",
-                      "fuse.rclone",
-                      "fuse.s3fs",
-                      "fuse.gcsfuse",
-                      "fuse.davfs2",
-                      "fuse.curlftpfs",
-                      "fuse.glusterfs",
-                      "fuse.ceph-fuse",
-                      "fuse.smbnetfs",
-                      "fuse.vmhgfs-fuse"}) ||
-         // davfs2 and friends mount as plain "fuse" with the address as source.
-         (StartsWith(type, "fuse") && source.find("://") != std::string_view::npos);
-}
-
-bool IsFuse(std::string_view type) {
-  return StartsWith(type, "fuse");
-}
-
 // 0 for a mount that is no drive.
 uint32_t DriveTypeOf(const std::string& type, const std::string& source,
                      const std::string& mountPoint, const MountTable& table) {
   if (IsPseudo(type))
     return 0;
-  if (IsNetwork(type, source))
+  if (IsNetworkFileSystem(type, source))
     return DRIVE_REMOTE;
   if (OneOf(type, {"iso9660", "udf"}))
     return DRIVE_CDROM;
@@ -119,7 +86,7 @@ uint32_t DriveTypeOf(const std::string& type, const std::string& source,
   if (StartsWith(source, "/dev/"))
     return table.IsRemovable && table.IsRemovable(source) ? DRIVE_REMOVABLE : DRIVE_FIXED;
   // AppImages run from a FUSE mount of their own.
-  if (IsFuse(type))
+  if (IsFuseFileSystem(type))
     return StartsWith(mountPoint, "/tmp/.mount_") ? 0 : DRIVE_FIXED;
   // Container roots and pools whose source is no device path.
   if (OneOf(type, {"overlay", "zfs", "aufs"}))
@@ -133,21 +100,6 @@ bool MountPointLess(const std::string& a, const std::string& b) {
     const auto rank = [](char c) { return c == '/' ? 0 : int(static_cast<unsigned char>(c)) + 1; };
     return rank(x) < rank(y);
   });
-}
-
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  while (start <= line.size()) {
-    const size_t space = line.find(' ', start);
-    const size_t end = space == std::string_view::npos ? line.size() : space;
-    if (end > start)
-      fields.push_back(line.substr(start, end - start));
-    if (space == std::string_view::npos)
-      break;
-    start = space + 1;
-  }
-  return fields;
 }
 
 std::string RealPath(const std::string& path) {
@@ -242,48 +194,8 @@ int64_t SystemCapacityOf(const std::string& mountPoint) {
 
 }  // namespace
 
-std::string UnescapeMountField(std::string_view field) {
-  const auto octal = [](char c) { return c >= '0' && c <= '7'; };
-  std::string out;
-  out.reserve(field.size());
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) &&
-        octal(field[i + 3])) {
-      out += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
-      i += 3;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
-}
-
-std::string ReadMountInfo() {
-  return ReadWholeFile("/proc/self/mountinfo");
-}
-
-std::string MountPointOf(std::string_view mountinfo, std::string_view path) {
-  std::string best = "/";
-  size_t start = 0;
-  while (start < mountinfo.size()) {
-    size_t end = mountinfo.find('\n', start);
-    if (end == std::string_view::npos)
-      end = mountinfo.size();
-    const std::vector<std::string_view> f = SplitFields(mountinfo.substr(start, end - start));
-    start = end + 1;
-    if (f.size() < 5)
-      continue;
-    std::string point = UnescapeMountField(f[4]);
-    if (point.size() > 1 && point.back() == '/')
-      point.pop_back();
-    if (point.size() > best.size() && IsAtOrUnder(path, point))
-      best = std::move(point);
-  }
-  return best;
-}
-
 MountTable::MountTable()
-    : ReadTable(ReadMountInfo),
+    : ReadTable([] { return ReadWholeFile("/proc/self/mountinfo"); }),
       IsRemovable(SystemIsRemovable),
       LabelOf(SystemLabelOf),
       IsFolder(SystemIsFolder),
@@ -311,7 +223,7 @@ std::vector<MountEntry> MountTable::Parse(std::string_view mountinfo) const {
     size_t end = mountinfo.find('\n', start);
     if (end == std::string_view::npos)
       end = mountinfo.size();
-    const std::vector<std::string_view> f = SplitFields(mountinfo.substr(start, end - start));
+    const std::vector<std::string_view> f = SplitMountFields(mountinfo.substr(start, end - start));
     start = end + 1;
     // id, parent, major:minor, root, mount point, options, optional fields..., "-",
     // type, source, super options.
@@ -337,7 +249,7 @@ std::vector<MountEntry> MountTable::Parse(std::string_view mountinfo) const {
   std::vector<MountEntry> drives;
   drives.reserve(byPoint.size());
   for (auto& [point, e] : byPoint) {
-    e.MayHang = e.DriveType == DRIVE_REMOTE || IsFuse(e.FsType);
+    e.MayHang = e.DriveType == DRIVE_REMOTE || IsFuseFileSystem(e.FsType);
     // A bind mount of a single file (containers have several) is no drive.
     if (!e.MayHang && IsFolder && !IsFolder(point))
       continue;

@@ -49,11 +49,3 @@ public:
   std::function<int64_t(const std::string& mountPoint)> CapacityOf;
 };
 
-// The mount point of the mount that holds path (absolute, as the file system spells it):
-// the longest mount point of the mountinfo text at or above it; "/" when none is.
-std::string MountPointOf(std::string_view mountinfo, std::string_view path);
-// The running system's mountinfo text.
-std::string ReadMountInfo();
-
-// Decodes the octal escapes (\040 for a space) of a mountinfo field.
-std::string UnescapeMountField(std::string_view field);

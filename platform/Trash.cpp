@@ -2,8 +2,8 @@
 // would follow a folder swapped in after the check.
 #include "platform/Trash.h"
 
+#include "engine/MountInfo.h"
 #include "platform/FileReasons.h"
-#include "platform/MountTable.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -168,9 +168,10 @@ TrashCan::Bin* TrashCan::topBin(const Fi& file, QString* reason) {
   std::string folder(file.Dir.view());
   if (folder.size() > 1 && folder.back() == '/')
     folder.pop_back();
-  if (mountInfo_.empty())
-    mountInfo_ = ReadMountInfo();
-  std::string top = MountPointOf(mountInfo_, folder);
+  if (!mounts_)
+    mounts_ = std::make_unique<MountInfo>(MountInfo::OfThisProcess());
+  const MountInfoEntry* mount = mounts_->MountOf(folder);
+  std::string top = mount ? mount->mountPoint : std::string("/");
   for (size_t next = top == "/" ? 0 : top.size();;) {
     struct stat st {};
     if ((::lstat(top.c_str(), &st) == 0 && st.st_dev == file.Dir.Device()) ||

@@ -36,5 +36,5 @@ private:
   Outcome moveInto(Bin& bin, int folder, int pinned, const Fi& file, QString* reason,
                    OwnChanges& changes);
   std::vector<std::unique_ptr<Bin>> bins_;
-  std::string mountInfo_;  // read once per command
+  std::unique_ptr<class MountInfo> mounts_;  // read once per command
 };

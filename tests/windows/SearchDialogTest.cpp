@@ -2,6 +2,7 @@
 // widgets with made-up mount tables.
 #include "../support/TempTree.h"
 #include "app/Application.h"
+#include "engine/MountInfo.h"
 #include "engine/MyScanObject.h"
 #include "engine/ProgressDisplay.h"
 #include "platform/MountTable.h"
