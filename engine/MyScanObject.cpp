@@ -111,11 +111,49 @@ void TScanObject::SortBy(int Column, SortDirection Direction) {
 }
 
 void TScanObject::ProtectRows() {
-  const bool noneBefore = !protection_ || protection_->Empty();
-  protection_ =
-      std::make_unique<ProtectionCheck>(Protected ? Protected->List() : std::vector<std::string>());
+  if (!protection_)
+    protection_ = std::make_unique<ProtectionCheck>();
+  const bool noneBefore = protection_->Empty();
+  // An empty list has no rows to mark: the folders are resolved once there are some.
+  if (!Tree || Tree->TotalCount() == 0) {
+    protectionStale_ = true;
+    return;
+  }
+  protectionStale_ = false;
+  protection_->SetMounts(MountInfo::OfThisProcess());
+  static const std::vector<std::string> nothing;
+  const std::vector<std::string>& list = Protected ? Protected->List() : nothing;
+  std::vector<std::string> gone;
+  protection_->ForEachFolder([&](const std::string& folder) {
+    if (!Protected || !Protected->Contains(folder))
+      gone.push_back(folder);
+  });
+  for (const std::string& folder : gone)
+    protection_->Remove(folder);
+  for (const std::string& folder : list)
+    protection_->Add(folder);
   // Rows get their check boxes when they are made; with nothing protected, they have them.
-  if (!Tree || (noneBefore && protection_->Empty()))
+  if (noneBefore && protection_->Empty())
+    return;
+  markRows();
+}
+
+void TScanObject::FolderProtected(const std::string& folder) {
+  if (!protection_ || protectionStale_)
+    return ProtectRows();
+  protection_->Add(folder);
+  markRows();
+}
+
+void TScanObject::FolderUnprotected(const std::string& folder) {
+  if (!protection_ || protectionStale_)
+    return ProtectRows();
+  protection_->Remove(folder);
+  markRows();
+}
+
+void TScanObject::markRows() {
+  if (!Tree)
     return;
   Tree->ForEachNode([&](PNode n) {
     if (Tree->GetNodeKind(n) != nkDuplicate)

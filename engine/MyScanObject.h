@@ -64,9 +64,13 @@ public:
   // Folders whose files are never ticked (none while unset). Their rows are marked at the
   // end of a search and by ProtectRows.
   const ProtectedFolders* Protected = nullptr;
-  // Takes the protected folders' identities afresh, then takes every duplicate row inside
-  // one its check box and its tick, and gives every other duplicate row its check box.
+  // Takes the protected folders and the mounts afresh, then takes every duplicate row
+  // inside a protected folder its check box and its tick, and gives every other duplicate
+  // row its check box. Without rows there is nothing to mark: the work waits for them.
   void ProtectRows();
+  // One folder more or less: only it is looked at anew, then the rows marked.
+  void FolderProtected(const std::string& folder);
+  void FolderUnprotected(const std::string& folder);
   // The protected folder that holds the row's file, or the empty text.
   const std::string& ProtectedBy(PNode node);
 
@@ -99,6 +103,8 @@ public:
 
 private:
   std::unique_ptr<ProtectionCheck> protection_;
+  bool protectionStale_ = false;  // the list changed while there were no rows
+  void markRows();
   struct DirId {
     uint64_t dev = 0, ino = 0;
     bool operator==(const DirId& o) const { return dev == o.dev && ino == o.ino; }

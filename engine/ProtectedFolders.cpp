@@ -1,21 +1,39 @@
+// Protected folders and the check against them.
 #include "engine/ProtectedFolders.h"
 
-#include <sys/stat.h>
-#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
+
 std::string WithSlash(std::string folder) {
   if (folder.empty() || folder.back() != '/')
     folder += '/';
   return folder;
 }
+
+// The folder's path without symbolic links; as given where it is gone or where asking
+// could wait for a server.
+std::string Resolved(const std::string& folder, const MountInfo& mounts) {
+  if (mounts.MayHang(folder))
+    return folder;
+  char buffer[PATH_MAX];
+  return ::realpath(folder.c_str(), buffer) ? WithSlash(buffer) : folder;
+}
+
 }  // namespace
+
+bool ProtectedFolders::Contains(std::string_view folder) const {
+  return index_.count(std::string(folder)) > 0;
+}
 
 void ProtectedFolders::SetList(std::vector<std::string> folders) {
   folders_.clear();
+  index_.clear();
   for (std::string& f : folders) {
     f = WithSlash(std::move(f));
-    if (std::find(folders_.begin(), folders_.end(), f) == folders_.end())
+    if (index_.insert(f).second)
       folders_.push_back(std::move(f));
   }
   emit Changed();
@@ -23,72 +41,82 @@ void ProtectedFolders::SetList(std::vector<std::string> folders) {
 
 void ProtectedFolders::Add(std::string folder) {
   folder = WithSlash(std::move(folder));
-  if (std::find(folders_.begin(), folders_.end(), folder) != folders_.end())
+  if (!index_.insert(folder).second)
     return;
-  folders_.push_back(std::move(folder));
-  emit Changed();
+  folders_.push_back(folder);
+  emit Added(folder);
 }
 
 void ProtectedFolders::Remove(std::string_view folder) {
-  const auto it = std::find(folders_.begin(), folders_.end(), folder);
-  if (it == folders_.end())
+  const auto at = index_.find(std::string(folder));
+  if (at == index_.end())
     return;
-  folders_.erase(it);
-  emit Changed();
-}
-
-ProtectionCheck::ProtectionCheck(const std::vector<std::string>& folders) : folders_(folders) {
-  for (size_t i = 0; i < folders_.size(); ++i) {
-    struct stat st {};
-    // A folder that is gone protects nothing until it is back.
-    if (::stat(folders_[i].c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      identities_.emplace(Identity(st.st_dev, st.st_ino), int(i));
+  const std::string gone = *at;
+  index_.erase(at);
+  for (auto it = folders_.end(); it != folders_.begin();) {
+    if (*--it == gone) {
+      folders_.erase(it);
+      break;
+    }
   }
+  emit Removed(gone);
 }
 
-const std::string& ProtectionCheck::Covering(const SharedFolder& dir) {
-  if (identities_.empty())
-    return none_;
-  const Identity recorded(dir.Device(), dir.Inode());
-  const int i = covering(dir.view(), dir.Inode() != 0 ? &recorded : nullptr);
-  return i < 0 ? none_ : folders_[size_t(i)];
+std::string ProtectionCheck::keyOf(const std::string& resolvedPath) const {
+  const MountInfo::Place place = mounts_.PlaceOf(resolvedPath);
+  std::string key(sizeof place.device, '\0');
+  std::memcpy(key.data(), &place.device, sizeof place.device);
+  return key + place.path;
+}
+
+void ProtectionCheck::SetMounts(MountInfo mounts) {
+  mounts_ = std::move(mounts);
+  byPlace_.clear();
+  answers_.clear();
+  for (const auto& [folder, resolved] : resolved_)
+    byPlace_[keyOf(resolved)].push_back(folder);
+}
+
+void ProtectionCheck::Add(const std::string& folder) {
+  if (resolved_.count(folder))
+    return;
+  const std::string resolved = Resolved(folder, mounts_);
+  resolved_.emplace(folder, resolved);
+  byPlace_[keyOf(resolved)].push_back(folder);
+  answers_.clear();
+}
+
+void ProtectionCheck::Remove(const std::string& folder) {
+  const auto it = resolved_.find(folder);
+  if (it == resolved_.end())
+    return;
+  const auto place = byPlace_.find(keyOf(it->second));
+  if (place != byPlace_.end()) {
+    std::erase(place->second, folder);
+    if (place->second.empty())
+      byPlace_.erase(place);
+  }
+  resolved_.erase(it);
+  answers_.clear();
 }
 
 const std::string& ProtectionCheck::Covering(std::string_view dirPath) {
-  if (identities_.empty())
+  if (byPlace_.empty() || dirPath.empty())
     return none_;
-  const int i = covering(dirPath, nullptr);
-  return i < 0 ? none_ : folders_[size_t(i)];
-}
-
-// Walks up from the folder one path step at a time until a protected identity or a
-// folder already answered; every folder passed gets the answer.
-int ProtectionCheck::covering(std::string_view path, const Identity* known) {
-  std::vector<std::string_view> passed;
-  int answer = -1;
-  while (!path.empty()) {
-    if (const auto it = answers_.find(std::string(path)); it != answers_.end()) {
-      answer = it->second;
+  const std::string dir(dirPath);
+  if (const auto it = answers_.find(dir); it != answers_.end())
+    return it->second ? *it->second : none_;
+  // Up the folder's place in its file system, from the folder itself to the top.
+  std::string key = keyOf(dir);
+  const size_t start = sizeof(uint64_t) + 1;  // the device, then the path's first '/'
+  const std::string* found = nullptr;
+  while (!found) {
+    if (const auto it = byPlace_.find(key); it != byPlace_.end())
+      found = &it->second.front();
+    if (key.size() <= start)
       break;
-    }
-    passed.push_back(path);
-    Identity id;
-    struct stat st {};
-    if (known) {
-      id = *known;
-      known = nullptr;
-    } else if (::stat(std::string(path).c_str(), &st) == 0) {
-      id = Identity(st.st_dev, st.st_ino);
-    }
-    if (const auto it = identities_.find(id); it != identities_.end()) {
-      answer = it->second;
-      break;
-    }
-    // The parent: the path up to the '/' before the last one ("/" has none).
-    const size_t end = path.size() >= 2 ? path.rfind('/', path.size() - 2) : std::string::npos;
-    path = end == std::string::npos ? std::string_view() : path.substr(0, end + 1);
+    key.resize(key.rfind('/', key.size() - 2) + 1);
   }
-  for (std::string_view p : passed)
-    answers_.emplace(std::string(p), answer);
-  return answer;
+  answers_.emplace(dir, found);
+  return found ? *found : none_;
 }

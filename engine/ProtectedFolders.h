@@ -2,6 +2,7 @@
 // made it, and the question which of them holds a given folder.
 #pragma once
 
+#include "engine/MountInfo.h"
 #include "engine/SharedFolder.h"
 
 #include <QObject>
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
+#include <unordered_set>
 #include <vector>
 
 class ProtectedFolders : public QObject {
@@ -17,41 +18,53 @@ class ProtectedFolders : public QObject {
 public:
   // Paths as given, each ending with '/'; the order of adding.
   const std::vector<std::string>& List() const { return folders_; }
+  bool Contains(std::string_view folder) const;
   // Replaces the list (a folder given twice is kept once); says so through Changed.
   void SetList(std::vector<std::string> folders);
+  // One folder more or less; says so through Added or Removed.
   void Add(std::string folder);
   void Remove(std::string_view folder);
 
 signals:
   void Changed();
+  void Added(const std::string& folder);
+  void Removed(const std::string& folder);
 
 private:
   std::vector<std::string> folders_;
+  std::unordered_set<std::string> index_;
 };
 
 // Which protected folder, if any, holds a folder: the folder itself or one above it is
-// protected. Folders are compared by identity (device and inode, links followed), taken
-// when the check is made, so a protected folder reached by another path (a symbolic link,
-// a bind mount) is still protected. Answers are remembered per folder.
+// protected. Folders are compared by their place in their file system (the mount table
+// says which file system a path is on and which of its folders a mount shows), so a
+// protected folder reached by another path is still protected: through a symbolic link
+// (a protected folder's path is resolved once), a bind mount or a second mount. Nothing
+// is asked of a file system that may hang: a protected folder there is taken as written.
+// Answers are remembered per folder until the list or the mounts change.
 class ProtectionCheck {
 public:
-  explicit ProtectionCheck(const std::vector<std::string>& folders);
-
-  // The protected folder that holds dir, or the empty text. The walk's identity of dir is
-  // used where it was recorded.
-  const std::string& Covering(const SharedFolder& dir);
+  ProtectionCheck() : mounts_(std::string_view()) {}
+  // The mounts as they are now; places are worked out again from the resolved paths.
+  void SetMounts(MountInfo mounts);
+  void Add(const std::string& folder);
+  void Remove(const std::string& folder);
+  // The protected folder that holds dir, or the empty text.
+  const std::string& Covering(const SharedFolder& dir) { return Covering(dir.view()); }
   const std::string& Covering(std::string_view dirPath);
-  bool Empty() const { return identities_.empty(); }
+  bool Empty() const { return resolved_.empty(); }
+  template <class F>
+  void ForEachFolder(F&& f) const {
+    for (const auto& entry : resolved_)
+      f(entry.first);
+  }
 
 private:
-  using Identity = std::pair<uint64_t, uint64_t>;
-  struct IdentityHash {
-    size_t operator()(const Identity& id) const { return id.first * 1000003u ^ id.second; }
-  };
-  int covering(std::string_view path, const Identity* known);
-
-  std::vector<std::string> folders_;
-  std::unordered_map<Identity, int, IdentityHash> identities_;  // identity -> index in folders_
-  std::unordered_map<std::string, int> answers_;                // folder path -> index, or -1
+  std::string keyOf(const std::string& resolvedPath) const;
+  MountInfo mounts_;
+  std::unordered_map<std::string, std::string> resolved_;  // folder -> path without links
+  // Place (device and path in the file system) -> the folders there, as given.
+  std::unordered_map<std::string, std::vector<std::string>> byPlace_;
+  std::unordered_map<std::string, const std::string*> answers_;  // folder -> covering one
   const std::string none_;
 };

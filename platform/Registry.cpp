@@ -477,6 +477,17 @@ QString RegistryKey::ReadString(const QString& name) const {
   return StringOf(v->Data);
 }
 
+QByteArray RegistryKey::ReadBinary(const QString& name) const {
+  const Value* v = Find(name);
+  if (!v || v->Kind != REG_BINARY)
+    throw RegistryError(QStringLiteral("Ungültiger Datentyp für '%1'.").arg(name));
+  return v->Data;
+}
+
+void RegistryKey::WriteBinary(const QString& name, const QByteArray& value) {
+  Put(name, REG_BINARY, value);
+}
+
 void RegistryKey::WriteInteger(const QString& name, int32_t value) {
   Put(name, REG_DWORD, DwordData(uint32_t(value)));
 }
@@ -605,6 +616,10 @@ bool RegistryStore::Save(QString* error) const {
                     .arg(folder, SystemReason(ec.value())));
   }
   const QByteArray text = ToText();
+  if (text.size() > MaxFileSize)
+    return fail(QStringLiteral("Die Einstellungen wären größer als 16 MB und werden nicht "
+                               "gespeichert, weil Tavinor eine so große Datei nicht wieder "
+                               "lesen würde."));
   QSaveFile out(file_);
   errno = 0;
   // The system's reason, taken at once: Qt's own text for it is English.

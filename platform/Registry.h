@@ -52,10 +52,13 @@ public:
   bool ReadBool(const QString& name) const;  // ReadInteger(name) != 0
   // REG_SZ or REG_EXPAND_SZ, never expanded; any other kind, and a missing value, throws.
   QString ReadString(const QString& name) const;
+  // REG_BINARY only; any other kind, and a missing value, throws.
+  QByteArray ReadBinary(const QString& name) const;
   // The empty name is the key's default value. A name with CR, LF or NUL throws RegistryError.
   void WriteInteger(const QString& name, int32_t value);        // REG_DWORD
   void WriteBool(const QString& name, bool value);              // REG_DWORD 0/1
   void WriteString(const QString& name, const QString& value);  // REG_SZ
+  void WriteBinary(const QString& name, const QByteArray& value);  // REG_BINARY
   void DeleteValue(const QString& name);
   QStringList ValueNames() const;
   QStringList SubkeyNames() const;
@@ -115,7 +118,8 @@ public:
   QString SetAside();
   // Writes all keys atomically: a temporary file beside the target, flushed to disk, renamed
   // over it; the old file stays whole when anything fails. Creates the folder if needed.
-  // False with a German reason, the system's included, in *error on failure.
+  // Never writes a file that Load would refuse as too large. False with a German reason,
+  // the system's included, in *error on failure.
   bool Save(QString* error = nullptr) const;
 
   bool KeyExists(const QString& path) const;

@@ -1,6 +1,7 @@
 // Settings persistence.
 #include "windows/MySettings.h"
 
+#include "engine/ProtectedFolders.h"
 #include "platform/MyShell.h"
 #include "platform/Registry.h"
 #include "platform/TreeList.h"
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
@@ -27,6 +29,10 @@ const QString ExportKey = MainKey + QStringLiteral("\\Export");
 const QString ColorsKey = MainKey + QStringLiteral("\\Colors");
 const QString StatusKey = MainKey + QStringLiteral("\\Status");
 const QString ToolbarsKey = MainKey + QStringLiteral("\\Toolbars");
+// One value per protected folder, named by its number, in the list's order.
+const QString ProtectedKey = MainKey + QStringLiteral("\\ProtectedFolders");
+// Room kept for the other settings when a protected folder is added.
+constexpr qint64 OtherSettings = qint64(64) << 10;
 // The revision of our toolbar record; a record of another revision is not restored.
 const QString ToolbarRevision = QStringLiteral("Qt6-1");
 
@@ -40,6 +46,49 @@ QColor ColorOf(int32_t number) {
   return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
 }
 
+// A path is stored as text where it is text (UTF-8 without control characters), else as
+// its bytes: either way it comes back exactly as it was.
+bool IsPlainText(std::string_view bytes) {
+  for (const unsigned char c : bytes)
+    if (c < 0x20 || c == 0x7F)
+      return false;
+  const QByteArray raw = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+  return QString::fromUtf8(raw).toUtf8() == raw;
+}
+
+void WritePath(RegistryKey& key, const QString& name, const std::string& path) {
+  if (IsPlainText(path))
+    key.WriteString(name, QString::fromUtf8(path.data(), qsizetype(path.size())));
+  else
+    key.WriteBinary(name, QByteArray::fromStdString(path));
+}
+
+std::string ReadPath(const RegistryKey& key, const QString& name) {
+  if (key.KindOf(name) == REG_BINARY)
+    return key.ReadBinary(name).toStdString();
+  return key.ReadString(name).toUtf8().toStdString();
+}
+
+// The bytes a path takes in the settings file, at most.
+qint64 StoredSize(const std::string& path) {
+  if (!IsPlainText(path))
+    return 4 * qint64(path.size()) + 24;
+  return qint64(path.size() + std::count(path.begin(), path.end(), '"') +
+                std::count(path.begin(), path.end(), '\\')) +
+         24;
+}
+
+// Reads one value: a value that cannot be read is left out and says why; the others are
+// read all the same.
+template <class F>
+void ReadValue(QStringList& problems, F&& read) {
+  try {
+    read();
+  } catch (const std::exception& e) {
+    problems << QString::fromUtf8(e.what());
+  }
+}
+
 // Places are those of the window's inside, not of the frame around it: the frame is the
 // window manager's, unknown until the window is on screen, so a frame position stored in
 // one run would land shifted by the frame in the next.
@@ -47,72 +96,110 @@ void MoveInsideTo(QWidget& window, int left, int top) {
   window.setGeometry(QRect(QPoint(left, top), window.size()));
 }
 
-void ReadMainKey(const RegistryKey& key, TForms& forms) {
+void ReadMainKey(const RegistryKey& key, TForms& forms, QStringList& problems) {
   TMainForm& main = *forms.MainForm;
-  if (key.ValueExists(QStringLiteral("SaveSettings")))
-    forms.OptionsForm->SaveSettings->setChecked(key.ReadBool(QStringLiteral("SaveSettings")));
-  if (key.ValueExists(QStringLiteral("UseTrash")))
-    forms.OptionsForm->UseTrash->setChecked(key.ReadBool(QStringLiteral("UseTrash")));
-  if (key.ValueExists(QStringLiteral("ProtectedDirs"))) {
-    std::vector<std::string> folders;
-    for (const QString& folder :
-         key.ReadString(QStringLiteral("ProtectedDirs")).split(u'\n', Qt::SkipEmptyParts))
-      folders.push_back(folder.toStdString());
-    main.Protection().SetList(std::move(folders));
-  }
+  const auto has = [&](const char* name) { return key.ValueExists(QString::fromLatin1(name)); };
+  if (has("SaveSettings"))
+    ReadValue(problems, [&] {
+      forms.OptionsForm->SaveSettings->setChecked(key.ReadBool(QStringLiteral("SaveSettings")));
+    });
+  if (has("UseTrash"))
+    ReadValue(problems, [&] {
+      forms.OptionsForm->UseTrash->setChecked(key.ReadBool(QStringLiteral("UseTrash")));
+    });
   // A stored size larger than the screen is no size a window had: it would only cost
   // memory (a window of 32,767 x 32,767 pixels takes gigabytes).
   const QSize room = main.screen() ? main.screen()->availableSize() : QSize(INT_MAX, INT_MAX);
-  if (key.ValueExists(QStringLiteral("Width")))
-    main.resize(std::min(key.ReadInteger(QStringLiteral("Width")), room.width()), main.height());
-  if (key.ValueExists(QStringLiteral("Height")))
-    main.resize(main.width(), std::min(key.ReadInteger(QStringLiteral("Height")), room.height()));
-  if (key.ValueExists(QStringLiteral("Left")))
-    MoveInsideTo(main, key.ReadInteger(QStringLiteral("Left")), main.geometry().y());
-  if (key.ValueExists(QStringLiteral("Top")))
-    MoveInsideTo(main, main.geometry().x(), key.ReadInteger(QStringLiteral("Top")));
-  if (key.ValueExists(QStringLiteral("WindowState")))
-    main.SetWindowState(key.ReadInteger(QStringLiteral("WindowState")));
-  if (key.ValueExists(QStringLiteral("GridPositions")))
-    ColumnWidthsFromText(forms, key.ReadString(QStringLiteral("GridPositions")));
-  if (key.ValueExists(QStringLiteral("LastDir")))
-    forms.SearchForm->SelectFolder(key.ReadString(QStringLiteral("LastDir")));
-  if (key.ValueExists(QStringLiteral("SearchPage"))) {
-    // A page number that does not exist leaves the pages as they are.
-    const int page = key.ReadInteger(QStringLiteral("SearchPage"));
-    if (page >= 0 && page < forms.SearchForm->PageControl->count())
-      forms.SearchForm->PageControl->setCurrentIndex(page);
-  }
+  if (has("Width"))
+    ReadValue(problems, [&] {
+      main.resize(std::min(key.ReadInteger(QStringLiteral("Width")), room.width()), main.height());
+    });
+  if (has("Height"))
+    ReadValue(problems, [&] {
+      main.resize(main.width(), std::min(key.ReadInteger(QStringLiteral("Height")), room.height()));
+    });
+  if (has("Left"))
+    ReadValue(problems, [&] {
+      MoveInsideTo(main, key.ReadInteger(QStringLiteral("Left")), main.geometry().y());
+    });
+  if (has("Top"))
+    ReadValue(problems, [&] {
+      MoveInsideTo(main, main.geometry().x(), key.ReadInteger(QStringLiteral("Top")));
+    });
+  if (has("WindowState"))
+    ReadValue(problems,
+              [&] { main.SetWindowState(key.ReadInteger(QStringLiteral("WindowState"))); });
+  if (has("GridPositions"))
+    ReadValue(problems, [&] {
+      ColumnWidthsFromText(forms, key.ReadString(QStringLiteral("GridPositions")));
+    });
+  if (has("LastDir"))
+    ReadValue(problems,
+              [&] { forms.SearchForm->SelectFolder(key.ReadString(QStringLiteral("LastDir"))); });
+  if (has("SearchPage"))
+    ReadValue(problems, [&] {
+      // A page number that does not exist leaves the pages as they are.
+      const int page = key.ReadInteger(QStringLiteral("SearchPage"));
+      if (page >= 0 && page < forms.SearchForm->PageControl->count())
+        forms.SearchForm->PageControl->setCurrentIndex(page);
+    });
 }
 
-void ReadExportKey(const RegistryKey& key, TForms& forms) {
+// The protected folders: one value each; files of an earlier version kept them in one
+// text, one folder per line.
+void ReadProtectedFolders(RegistryStore& store, TForms& forms, QStringList& problems) {
+  std::vector<std::string> folders;
+  if (const RegistryKey* list = store.OpenKey(ProtectedKey, false)) {
+    for (const QString& name : list->ValueNames())
+      ReadValue(problems, [&] { folders.push_back(ReadPath(*list, name)); });
+  } else if (const RegistryKey* key = store.OpenKey(MainKey, false);
+             key && key->ValueExists(QStringLiteral("ProtectedDirs"))) {
+    ReadValue(problems, [&] {
+      for (const QString& folder :
+           key->ReadString(QStringLiteral("ProtectedDirs")).split(u'\n', Qt::SkipEmptyParts))
+        folders.push_back(folder.toStdString());
+    });
+  } else {
+    return;
+  }
+  forms.MainForm->Protection().SetList(std::move(folders));
+}
+
+void ReadExportKey(const RegistryKey& key, TForms& forms, QStringList& problems) {
   TOptionsForm& o = *forms.OptionsForm;
   if (key.ValueExists(QStringLiteral("Title")))
-    o.ExportTitle->setText(key.ReadString(QStringLiteral("Title")));
+    ReadValue(problems, [&] { o.ExportTitle->setText(key.ReadString(QStringLiteral("Title"))); });
   if (key.ValueExists(QStringLiteral("W3C")))
-    o.ExportW3C->setChecked(key.ReadBool(QStringLiteral("W3C")));
+    ReadValue(problems, [&] { o.ExportW3C->setChecked(key.ReadBool(QStringLiteral("W3C"))); });
   if (key.ValueExists(QStringLiteral("Protected")))
-    o.ExportProtected->setChecked(key.ReadBool(QStringLiteral("Protected")));
+    ReadValue(problems,
+              [&] { o.ExportProtected->setChecked(key.ReadBool(QStringLiteral("Protected"))); });
   if (key.ValueExists(QStringLiteral("Summary")))
-    SummaryFlagsFromText(forms, key.ReadString(QStringLiteral("Summary")));
+    ReadValue(problems,
+              [&] { SummaryFlagsFromText(forms, key.ReadString(QStringLiteral("Summary"))); });
 }
 
-void ReadColorsKey(const RegistryKey& key, TForms& forms) {
+void ReadColorsKey(const RegistryKey& key, TForms& forms, QStringList& problems) {
   TOptionsForm& o = *forms.OptionsForm;
   const std::pair<const char*, TColorSwatch*> swatches[] = {
       {"Protected", o.SProtected}, {"Duplicate", o.SDuplicate}, {"Group", o.SGroup}};
   for (const auto& [name, swatch] : swatches) {
     if (key.ValueExists(QString::fromLatin1(name)))
-      swatch->SetFill(ColorOf(key.ReadInteger(QString::fromLatin1(name))));
+      ReadValue(problems,
+                [&] { swatch->SetFill(ColorOf(key.ReadInteger(QString::fromLatin1(name)))); });
   }
 }
 
-void ReadStatusKey(const RegistryKey& key, TForms& forms) {
+void ReadStatusKey(const RegistryKey& key, TForms& forms, QStringList& problems) {
   TStatusForm& status = *forms.StatusForm;
   if (key.ValueExists(QStringLiteral("Left")))
-    MoveInsideTo(status, key.ReadInteger(QStringLiteral("Left")), status.geometry().y());
+    ReadValue(problems, [&] {
+      MoveInsideTo(status, key.ReadInteger(QStringLiteral("Left")), status.geometry().y());
+    });
   if (key.ValueExists(QStringLiteral("Top")))
-    MoveInsideTo(status, status.geometry().x(), key.ReadInteger(QStringLiteral("Top")));
+    ReadValue(problems, [&] {
+      MoveInsideTo(status, status.geometry().x(), key.ReadInteger(QStringLiteral("Top")));
+    });
 }
 
 const std::pair<const char*, Qt::ToolBarArea> DockNames[] = {{"Top", Qt::TopToolBarArea},
@@ -206,21 +293,20 @@ void LoadSettings(TForms& forms) {
   case RegistryStore::LoadResult::Loaded:
     break;
   }
-  try {
-    const std::pair<const QString&, void (*)(const RegistryKey&, TForms&)> keys[] = {
-        {MainKey, ReadMainKey},
-        {ExportKey, ReadExportKey},
-        {ColorsKey, ReadColorsKey},
-        {StatusKey, ReadStatusKey}};
-    for (const auto& [path, read] : keys) {
-      if (const RegistryKey* key = store.OpenKey(path, false))
-        read(*key, forms);
-    }
-  } catch (const std::exception& e) {
-    // What was applied stays; the values after the bad one keep their defaults.
-    MsgBox(QString::fromUtf8(e.what()), Caption, MB_OK | MB_ICONERROR);
-    return;
+  // A value that cannot be read keeps its default and is named; every other value is read.
+  QStringList problems;
+  const std::pair<const QString&, void (*)(const RegistryKey&, TForms&, QStringList&)> keys[] = {
+      {MainKey, ReadMainKey},
+      {ExportKey, ReadExportKey},
+      {ColorsKey, ReadColorsKey},
+      {StatusKey, ReadStatusKey}};
+  for (const auto& [path, read] : keys) {
+    if (const RegistryKey* key = store.OpenKey(path, false))
+      read(*key, forms, problems);
   }
+  ReadProtectedFolders(store, forms, problems);
+  if (!problems.isEmpty())
+    MsgBox(problems.join(QStringLiteral("\r\n")), Caption, MB_OK | MB_ICONERROR);
   LoadToolbars(store, *forms.MainForm);
 }
 
@@ -245,13 +331,16 @@ bool StoreSettings(TForms& forms) {
       key->WriteString(QStringLiteral("GridPositions"), ColumnWidthsToText(forms));
       key->WriteBool(QStringLiteral("SaveSettings"), o.SaveSettings->isChecked());
       key->WriteBool(QStringLiteral("UseTrash"), o.UseTrash->isChecked());
-      QStringList protectedDirs;
-      for (const std::string& folder : main.Protection().List())
-        protectedDirs << QString::fromStdString(folder);
-      key->WriteString(QStringLiteral("ProtectedDirs"), protectedDirs.join(u'\n'));
+      key->DeleteValue(QStringLiteral("ProtectedDirs"));  // an earlier version's form
       key->WriteString(QStringLiteral("LastDir"), forms.SearchForm->SelectedFolder());
       key->WriteInteger(QStringLiteral("SearchPage"),
                         forms.SearchForm->PageControl->currentIndex());
+    }
+    store.DeleteKey(ProtectedKey);
+    if (RegistryKey* key = store.OpenKey(ProtectedKey, true)) {
+      int number = 0;
+      for (const std::string& folder : main.Protection().List())
+        WritePath(*key, QString::number(++number), folder);
     }
     if (RegistryKey* key = store.OpenKey(ExportKey, true)) {
       key->WriteString(QStringLiteral("Title"), o.ExportTitle->text());
@@ -278,6 +367,26 @@ bool StoreSettings(TForms& forms) {
     MsgBox(error + QStringLiteral("\r\n") + ToEndWithoutSaving, Caption, MB_OK | MB_ICONERROR);
     return false;
   }
+  return true;
+}
+
+bool ProtectedFoldersFit(const ProtectedFolders& list, const std::string& another) {
+  qint64 size = OtherSettings + StoredSize(another);
+  for (const std::string& folder : list.List())
+    size += StoredSize(folder);
+  return size <= RegistryStore::MaxFileSize;
+}
+
+bool ProtectFolder(ProtectedFolders& list, const std::string& folder) {
+  if (!ProtectedFoldersFit(list, folder)) {
+    MsgBox(QStringLiteral("Das Verzeichnis \"%1\" kann nicht geschützt werden: Mit ihm wäre die "
+                          "Liste der geschützten Verzeichnisse zu lang, um sie zu speichern. "
+                          "Heben Sie zuerst den Schutz anderer Verzeichnisse auf.")
+               .arg(DisplayText(folder)),
+           QStringLiteral("Verzeichnis schützen"), MB_ICONERROR);
+    return false;
+  }
+  list.Add(folder);
   return true;
 }
 

@@ -5,13 +5,21 @@
 #include "windows/Forms.h"
 
 #include <QString>
+#include <string>
 
 // Applies every stored value to its control. A value of the wrong kind, or a column width
-// that is not a number, ends the load there with a message; a file that cannot be read is
-// set aside under another name, with a message, and the defaults stay.
+// that is not a number, keeps its default and is named in one message after the others are
+// read; a file that cannot be read is set aside under another name, with a message, and
+// the defaults stay.
 void LoadSettings(TForms& forms);
 // Writes every value; false, after a message, when the store could not be written.
 bool StoreSettings(TForms& forms);
+// The protected folders, another one with them, still fit into a settings file that the
+// program would read again.
+bool ProtectedFoldersFit(const class ProtectedFolders& list, const std::string& another);
+// Protects folder unless the list could then no longer be stored, which a message says;
+// false then.
+bool ProtectFolder(class ProtectedFolders& list, const std::string& folder);
 // Deletes the program's key with all its subkeys; failures are ignored.
 void DeleteSettings(TForms& forms);
 

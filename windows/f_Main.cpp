@@ -93,6 +93,14 @@ void TMainForm::FormCreate() {
   scanObject_->SetTree(&tree_);
   scanObject_->Protected = &protected_;
   connect(&protected_, &ProtectedFolders::Changed, this, &TMainForm::ProtectionChanged);
+  connect(&protected_, &ProtectedFolders::Added, this, [this](const std::string& folder) {
+    scanObject_->FolderProtected(folder);
+    ListView->Repaint();
+  });
+  connect(&protected_, &ProtectedFolders::Removed, this, [this](const std::string& folder) {
+    scanObject_->FolderUnprotected(folder);
+    ListView->Repaint();
+  });
   LowerProcessPriority();
   listHandlers_ = std::make_unique<TResultListView>(tree_, *ListView, *scanObject_, forms_);
   listHandlers_->FileOpenClick = [this] { FileOpenClick(); };

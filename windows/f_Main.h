@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFileDialog;
@@ -106,9 +107,9 @@ private:
   bool focusedPath(std::string& path, PNode& node) const;
   // Ticks or unticks every member of the selected duplicate group.
   void SetGroupCheckState(CheckState State);
-  // Ticks the members that choose picks in each group, but never a group's last member
-  // that stays; see the definition.
-  void TickInGroups(const std::function<PNodeArray(const PNodeArray&)>& choose);
+  // Sets the ticks of the groups that choose touches: its picks ticked, the other members
+  // unticked, never a group's last member that stays; see the definition.
+  void TickInGroups(const std::function<std::optional<PNodeArray>(const PNodeArray&)>& choose);
   void SelectByFolder(bool inside);
   void SelectAllButByAge(bool newest);
   // Replaces copy, a ticked member of group, by a hard link to the first unticked,

@@ -6,6 +6,7 @@
 #include "platform/TreeList.h"
 
 #include <algorithm>
+#include <optional>
 
 void TMainForm::SetGroupCheckState(CheckState State) {
   const PNode group = ListView->FirstSelected();
@@ -57,11 +58,13 @@ bool SameFolder(const SharedFolder& a, const SharedFolder& b) {
 
 }  // namespace
 
-// Ticks what choose picks in each group, with one exception: a group must keep a member
-// that stays (not ticked; a protected one counts). Where the picks would leave none, the
-// last of those that can be ticked stays unticked: choose orders its picks so that the
-// one its rule would rather keep comes last.
-void TMainForm::TickInGroups(const std::function<PNodeArray(const PNodeArray&)>& choose) {
+// Sets the ticks of each group that choose touches (it gives no answer for the others):
+// the members it picks are ticked, the others unticked. A group must keep a member that
+// stays (not ticked; a protected one counts): where the picks would leave none, the last
+// of them stays unticked, so choose orders its picks with the one its rule would rather
+// keep last.
+void TMainForm::TickInGroups(
+    const std::function<std::optional<PNodeArray>(const PNodeArray&)>& choose) {
   PNodeArray groups, members;
   scanObject_->CollectNodes(groups, nkGroup);
   for (PNode g : groups) {
@@ -69,18 +72,17 @@ void TMainForm::TickInGroups(const std::function<PNodeArray(const PNodeArray&)>&
     for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n))
       if (tree_.GetNodeKind(n) == nkDuplicate)
         members.push_back(n);
-    PNodeArray picks = choose(members);
-    std::erase_if(picks, [&](PNode n) {
-      return tree_.GetCheckType(n) != ctCheckBox || tree_.GetCheckState(n) == csCheckedNormal;
-    });
-    const bool oneStays = std::any_of(members.begin(), members.end(), [&](PNode n) {
-      return tree_.GetCheckState(n) != csCheckedNormal &&
-             std::find(picks.begin(), picks.end(), n) == picks.end();
-    });
-    if (!oneStays && !picks.empty())
+    std::optional<PNodeArray> chosen = choose(members);
+    if (!chosen)
+      continue;
+    PNodeArray& picks = *chosen;
+    std::erase_if(picks, [&](PNode n) { return tree_.GetCheckType(n) != ctCheckBox; });
+    if (picks.size() == members.size() && !picks.empty())
       picks.pop_back();
-    for (PNode n : picks)
-      tree_.SetCheckState(n, csCheckedNormal);
+    for (PNode n : members) {
+      const bool picked = std::find(picks.begin(), picks.end(), n) != picks.end();
+      tree_.SetCheckState(n, picked ? csCheckedNormal : csUncheckedNormal);
+    }
   }
   ListView->Repaint();
 }
@@ -92,13 +94,14 @@ void TMainForm::SelectByFolder(bool inside) {
   if (tree_.GetNodeKind(focused) != nkDuplicate)
     return;
   const SharedFolder folder = tree_.NodeData(focused)->Dir;
-  TickInGroups([&](const PNodeArray& members) {
+  // Groups with a member in the folder are touched; the others keep their ticks.
+  TickInGroups([&](const PNodeArray& members) -> std::optional<PNodeArray> {
     PNodeArray in, out;
     for (PNode n : members)
       (SameFolder(tree_.NodeData(n)->Dir, folder) ? in : out).push_back(n);
-    if (inside)
-      return in;
-    return in.empty() ? PNodeArray() : out;
+    if (in.empty())
+      return std::nullopt;
+    return inside ? in : out;
   });
 }
 
@@ -113,7 +116,7 @@ void TMainForm::SelectOutsideFolderClick() {
 // Keeps the member changed last (newest) or first (oldest); of equal times, the first in
 // the list.
 void TMainForm::SelectAllButByAge(bool newest) {
-  TickInGroups([&](const PNodeArray& members) {
+  TickInGroups([&](const PNodeArray& members) -> std::optional<PNodeArray> {
     // From the one to tick first to the one to keep: by age, equal times in reverse list
     // order, so that the first in the list is the last of its time.
     PNodeArray order(members.rbegin(), members.rend());

@@ -2,12 +2,14 @@
 // lift that protection again.
 #include "windows/f_Main.h"
 
+#include "platform/MyShell.h"
 #include "platform/TreeList.h"
+#include "windows/MySettings.h"
 
 void TMainForm::ProtectFolderClick() {
   const PNode node = ListView->FocusedNode();
   if (tree_.GetNodeKind(node) == nkDuplicate)
-    protected_.Add(std::string(tree_.NodeData(node)->Dir.view()));
+    ProtectFolder(protected_, std::string(tree_.NodeData(node)->Dir.view()));
 }
 
 void TMainForm::UnprotectClick() {
@@ -16,6 +18,16 @@ void TMainForm::UnprotectClick() {
     return;
   // A copy: Remove changes the list the text lives in.
   const std::string folder = scanObject_->ProtectedBy(node);
+  if (folder.empty())
+    return;
+  // The folder may lie far above the row: the user sees which one is meant.
+  if (MsgBox(QStringLiteral("Soll der Schutz des Verzeichnisses \"%1\" aufgehoben werden?\r\n"
+                            "Die Dateien darin und in allen Verzeichnissen darunter können dann "
+                            "wieder markiert und gelöscht werden.")
+                 .arg(DisplayText(folder)),
+             QStringLiteral("Schutz aufheben"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
+      IDYES)
+    return;
   protected_.Remove(folder);
 }
 

@@ -5,10 +5,15 @@
 #include "engine/ProtectedFolders.h"
 #include "windows/ColorSwatch.h"
 #include "windows/HTMLHeader.h"
+#include "windows/MySettings.h"
 
 #include <sys/stat.h>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
@@ -89,6 +95,10 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
   ProtectedDirs->setObjectName(QStringLiteral("ProtectedDirs"));
   ProtectedDirs->setGeometry(16, 232, 353, 88);
   ProtectedDirs->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  AddProtected = new QPushButton(QStringLiteral("Hinzufügen..."), ViewSheet);
+  AddProtected->setObjectName(QStringLiteral("AddProtected"));
+  AddProtected->setGeometry(143, 328, 110, 25);
+  connect(AddProtected, &QPushButton::clicked, this, &TOptionsForm::AddProtectedClick);
   RemoveProtected = new QPushButton(QStringLiteral("Entfernen"), ViewSheet);
   RemoveProtected->setObjectName(QStringLiteral("RemoveProtected"));
   RemoveProtected->setGeometry(259, 328, 110, 25);
@@ -97,6 +107,16 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
           [this] { RemoveProtected->setEnabled(!ProtectedDirs->selectedItems().isEmpty()); });
   RemoveProtected->setEnabled(false);
   connect(&protection_, &ProtectedFolders::Changed, this, &TOptionsForm::FillProtectedDirs);
+  // One folder more or less changes one item, not the whole list.
+  connect(&protection_, &ProtectedFolders::Added, this, [this](const std::string& folder) {
+    ProtectedDirs->scrollToItem(addItem(folder));
+  });
+  connect(&protection_, &ProtectedFolders::Removed, this, [this](const std::string& folder) {
+    if (const auto it = items_.find(folder); it != items_.end()) {
+      delete it->second;
+      items_.erase(it);
+    }
+  });
   FillProtectedDirs();
 
   ExportSheet = new QWidget;
@@ -184,6 +204,7 @@ void TOptionsForm::FormPaint() {
     w->resize(353 + extra, w->height());
   RemoveProtected->move(ProtectedDirs->geometry().right() + 1 - RemoveProtected->width(),
                         RemoveProtected->y());
+  AddProtected->move(RemoveProtected->x() - 6 - AddProtected->width(), AddProtected->y());
   ExportTitle->resize(313 + extra, ExportTitle->height());
   PageControl->resize(395 + extra, PageControl->height());
   if (width() != 412 + extra)
@@ -199,29 +220,73 @@ void TOptionsForm::FormResize() {
 }
 
 void TOptionsForm::showEvent(QShowEvent* event) {
-  FillProtectedDirs();  // a folder may have come or gone meanwhile
+  greyGone();  // a folder may have come or gone meanwhile
   TTntSubForm::showEvent(event);
+}
+
+QListWidgetItem* TOptionsForm::addItem(const std::string& folder) {
+  auto* item = new QListWidgetItem(DisplayText(folder), ProtectedDirs);
+  item->setData(Qt::UserRole, QByteArray::fromStdString(folder));
+  items_[folder] = item;
+  return item;
+}
+
+void TOptionsForm::greyGone() {
+  const MountInfo mounts = MountInfo::OfThisProcess();
+  const QBrush normal = palette().brush(QPalette::Active, QPalette::Text);
+  const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
+  for (int i = 0; i < ProtectedDirs->count(); ++i) {
+    QListWidgetItem* item = ProtectedDirs->item(i);
+    const QByteArray folder = item->data(Qt::UserRole).toByteArray();
+    struct stat st {};
+    const bool gone = !mounts.MayHang(std::string_view(folder.constData(), size_t(folder.size()))) &&
+                      (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode));
+    item->setForeground(gone ? grey : normal);
+  }
 }
 
 void TOptionsForm::FillProtectedDirs() {
   ProtectedDirs->clear();
-  for (const std::string& folder : protection_.List()) {
-    auto* item = new QListWidgetItem(DisplayText(folder), ProtectedDirs);
-    item->setData(Qt::UserRole, QByteArray::fromStdString(folder));
-    // A folder that is gone stays listed, greyed: it may be a disk that is not plugged in.
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-      item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
-  }
+  items_.clear();
+  for (const std::string& folder : protection_.List())
+    addItem(folder);
+  if (isVisible())
+    greyGone();
   RemoveProtected->setEnabled(false);
 }
 
+void TOptionsForm::AddProtectedClick() {
+  if (!FolderDialog) {
+    FolderDialog = new QFileDialog(this, QStringLiteral("Verzeichnis schützen"), QDir::homePath());
+    FolderDialog->setObjectName(QStringLiteral("FolderDialog"));
+    FolderDialog->setFileMode(QFileDialog::Directory);
+    FolderDialog->setOption(QFileDialog::ShowDirsOnly);
+    // Above this dialog, which stays on top.
+    FolderDialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+  }
+  if (FolderDialog->exec() != QDialog::Accepted || FolderDialog->selectedFiles().isEmpty())
+    return;
+  // The folder itself, not a symbolic link to it.
+  const QString chosen = FolderDialog->selectedFiles().constFirst();
+  const QString real = QFileInfo(chosen).canonicalFilePath();
+  ProtectFolder(protection_, QFile::encodeName(real.isEmpty() ? chosen : real).toStdString());
+}
+
 void TOptionsForm::RemoveProtectedClick() {
-  std::vector<std::string> gone;
-  for (QListWidgetItem* item : ProtectedDirs->selectedItems())
-    gone.push_back(item->data(Qt::UserRole).toByteArray().toStdString());
-  for (const std::string& folder : gone)
-    protection_.Remove(folder);
+  const QList<QListWidgetItem*> selected = ProtectedDirs->selectedItems();
+  if (selected.size() == 1) {
+    protection_.Remove(selected.front()->data(Qt::UserRole).toByteArray().toStdString());
+    return;
+  }
+  // Many at once: the list is set once, not changed once per folder.
+  std::unordered_set<std::string> gone;
+  for (QListWidgetItem* item : selected)
+    gone.insert(item->data(Qt::UserRole).toByteArray().toStdString());
+  std::vector<std::string> rest;
+  for (const std::string& folder : protection_.List())
+    if (!gone.count(folder))
+      rest.push_back(folder);
+  protection_.SetList(std::move(rest));
 }
 
 void TOptionsForm::CloseClick() {

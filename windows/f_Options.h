@@ -2,6 +2,9 @@
 // directly when they need a value; the settings store copies them between runs.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "windows/Forms.h"
 #include "windows/TntSubForms.h"
 
@@ -18,6 +21,8 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QFileDialog;
+class QListWidgetItem;
 class TColorSwatch;
 
 class TOptionsForm : public TTntSubForm {
@@ -32,6 +37,7 @@ public:
   void SDuplicateMouseDown();
   void SGroupMouseDown();
   void FillProtectedDirs();
+  void AddProtectedClick();
   void RemoveProtectedClick();
 
   QTabWidget* PageControl = nullptr;
@@ -48,10 +54,14 @@ public:
   QCheckBox* SaveSettings = nullptr;
   // Delete commands move files to the desktop's trash instead of deleting them for good.
   QCheckBox* UseTrash = nullptr;
-  // The protected folders (a setting of the main window), shown here to be removed.
+  // The protected folders (a setting of the main window), shown here to be added and
+  // removed.
   QLabel* ProtectedDirsLabel = nullptr;
   QListWidget* ProtectedDirs = nullptr;
+  QPushButton* AddProtected = nullptr;
   QPushButton* RemoveProtected = nullptr;
+  // The folder chooser of "Hinzufügen...", made on first use.
+  QFileDialog* FolderDialog = nullptr;
   QWidget* ExportSheet = nullptr;
   QLabel* ExportTitleLabel = nullptr;
   QLineEdit* ExportTitle = nullptr;
@@ -80,11 +90,16 @@ protected:
 
 private:
   void FormResize();
+  // One item of the list; greyed while the folder is gone (it may be a disk that is not
+  // plugged in), never asked on a mount that may hang.
+  QListWidgetItem* addItem(const std::string& folder);
+  void greyGone();
   void SelectSummary(bool Select);
   void ChooseColor(TColorSwatch* swatch);
 
   TForms& forms_;
   ProtectedFolders& protection_;
+  std::unordered_map<std::string, QListWidgetItem*> items_;  // by folder
   // The chooser opens with what it returned last, not with the swatch's colour.
   QColor lastChosen_ = Qt::black;
 };

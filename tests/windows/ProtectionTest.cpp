@@ -107,9 +107,21 @@ TEST_F(Protection, RowsShowTheLockAndTheFolderAndProtectionCanBeLifted) {
   EXPECT_TRUE(main->Item("PProtect")->isEnabled());
   EXPECT_FALSE(main->Item("PUnprotect")->isVisible());
 
+  // Lifting names the folder and asks; No is the default.
   list->SelectNode(Row(big));
   main->OnIdle();
+  desktop.answer = IDNO;
   main->UnprotectClick();
+  EXPECT_EQ(main->Protection().List().size(), 1u);
+  desktop.answer = IDYES;
+  main->UnprotectClick();
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  EXPECT_EQ(desktop.boxes[1].text,
+            "Soll der Schutz des Verzeichnisses \"" + Native(tree.Root() + "a/") +
+                "\" aufgehoben werden?\r\nDie Dateien darin und in allen Verzeichnissen "
+                "darunter können dann wieder markiert und gelöscht werden.");
+  EXPECT_EQ(desktop.boxes[1].caption, "Schutz aufheben");
+  EXPECT_EQ(desktop.boxes[1].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   EXPECT_TRUE(main->Protection().List().empty());
   EXPECT_TRUE(HasCheckBox(one));
   EXPECT_TRUE(list->Model().IndexOf(Row(one)).data(Qt::ToolTipRole).isNull());
@@ -185,8 +197,8 @@ TEST_F(Protection, SelectionHelpersOnGroupsOfThree) {
        nullptr,
        &M::SelectAllButNewestClick,
        allBut(0)},
-      {"newest ticked already: the next newest stays", aged, nullptr, nullptr, "b/f",
-       &M::SelectAllButNewestClick, just({"a/f", "b/f"})},
+      {"newest ticked before: it is unticked, the others ticked", aged, nullptr, nullptr, "b/f",
+       &M::SelectAllButNewestClick, just({"a/f", "c/f"})},
       {"in folder, all in it: the last stays",
        {{"d/1", 1}, {"d/2", 2}, {"d/3", 3}},
        nullptr,
@@ -212,16 +224,15 @@ TEST_F(Protection, SelectionHelpersOnGroupsOfThree) {
        just({"b/f", "c/f"})},
       {"outside folder, protected member", abc, "c/", "a/f", nullptr, &M::SelectOutsideFolderClick,
        just({"b/f"})},
-      {"outside folder, the folder's copy ticked already: the last outside stays", abc, nullptr,
-       "a/f", "a/f", &M::SelectOutsideFolderClick,
-       [](const Names& order) {
-         Names out = {"a/f"};
-         for (const std::string& n : order)
-           if (n != "a/f")
-             out.push_back(n);
-         out.pop_back();
-         return out;
-       }},
+      {"outside folder, the folder's copy ticked before: it is unticked", abc, nullptr, "a/f",
+       "a/f", &M::SelectOutsideFolderClick, just({"b/f", "c/f"})},
+      {"in folder, a copy outside ticked before: it is unticked",
+       {{"a/f", 1}, {"b/f", 2}, {"b/g", 3}},
+       nullptr,
+       "b/f",
+       "a/f",
+       &M::SelectInFolderClick,
+       just({"b/f", "b/g"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -133,8 +133,11 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   EXPECT_EQ(key->ReadString("GridPositions"), "50,60,70,80,90,100,");
   EXPECT_EQ(key->ReadInteger("SaveSettings"), 1);
   EXPECT_EQ(key->ReadInteger("UseTrash"), 1);
-  EXPECT_EQ(key->ReadString("ProtectedDirs"),
-            QString::fromStdString(protectedDirs[0] + "\n" + protectedDirs[1]));
+  EXPECT_FALSE(key->ValueExists("ProtectedDirs"));
+  const RegistryKey* protectedKey = store.OpenKey(MainKey + "\\ProtectedFolders", false);
+  ASSERT_TRUE(protectedKey);
+  EXPECT_EQ(protectedKey->ValueNames(), QStringList({"1", "2"}));
+  EXPECT_EQ(protectedKey->ReadString("2"), QString::fromStdString(protectedDirs[1]));
   EXPECT_EQ(key->ReadInteger("Width"), 800);
   EXPECT_EQ(key->ReadInteger("WindowState"), 0);
   EXPECT_EQ(store.OpenKey(MainKey + "\\Export", false)->ReadString("Summary"), "1011011");
@@ -153,6 +156,7 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   EXPECT_FALSE(options->ExportW3C->isChecked());
   EXPECT_TRUE(options->UseTrash->isChecked());
   EXPECT_EQ(main->Protection().List(), protectedDirs);
+  options->show();
   ASSERT_EQ(options->ProtectedDirs->count(), 2);
   EXPECT_NE(options->ProtectedDirs->item(1)->foreground(),
             options->ProtectedDirs->item(0)->foreground())
@@ -228,8 +232,8 @@ TEST_F(Settings, ColumnWidthsText) {
     for (int col = 0; col < 6; ++col)
       EXPECT_EQ(Width(col), c.widths[col]) << c.text << " column " << col;
     ASSERT_EQ(desktop.boxes.size(), c.message ? 1u : 0u) << c.text;
-    // A bad item ends the whole load: the values after it keep their defaults.
-    EXPECT_EQ(forms->SearchForm->PageControl->currentIndex(), c.message ? 0 : 1) << c.text;
+    // A bad item costs only its own value: the values after it are read.
+    EXPECT_EQ(forms->SearchForm->PageControl->currentIndex(), 1) << c.text;
     if (c.message) {
       EXPECT_EQ(desktop.boxes[0].text, "'x' ist kein gültiger Integerwert.");
       EXPECT_EQ(desktop.boxes[0].flags, MB_OK | MB_ICONERROR);
@@ -255,23 +259,33 @@ TEST_F(Settings, SummaryText) {
   }
 }
 
-TEST_F(Settings, AValueOfTheWrongKindEndsTheLoadWithAMessage) {
+// A value of the wrong kind is named and keeps its default; every other value is read,
+// the protected folders among them, and the next close stores them again.
+TEST_F(Settings, AValueOfTheWrongKindIsNamedAndTheOthersAreRead) {
   WriteStore(
       "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
       "\"SaveSettings\"=dword:00000001\n"
+      "\"UseTrash\"=\"ja\"\n"
       "\"Width\"=\"800\"\n"
       "\"Height\"=dword:000001f4\n"
+      "\"ProtectedDirs\"=\"/home/anna/Originale/\"\n"
       "\n"
       "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\Export]\n"
-      "\"Title\"=\"Nicht geladen\"\n");
+      "\"Title\"=\"Geladen\"\n");
   Start();
   ASSERT_EQ(desktop.boxes.size(), 1u);
-  EXPECT_EQ(desktop.boxes[0].text, "Ungültiger Datentyp für 'Width'.");
+  EXPECT_EQ(desktop.boxes[0].text,
+            "Ungültiger Datentyp für 'UseTrash'.\r\nUngültiger Datentyp für 'Width'.");
   EXPECT_EQ(desktop.boxes[0].flags, MB_OK | MB_ICONERROR);
   EXPECT_TRUE(options->SaveSettings->isChecked());
-  EXPECT_EQ(main->size(), QSize(1025, 572));
-  EXPECT_EQ(options->ExportTitle->text(), "Tavinor: Suchergebnisse");
+  EXPECT_FALSE(options->UseTrash->isChecked());
+  EXPECT_EQ(main->size(), QSize(1025, 500));
+  EXPECT_EQ(options->ExportTitle->text(), "Geladen");
+  EXPECT_EQ(main->Protection().List(), std::vector<std::string>{"/home/anna/Originale/"});
   EXPECT_TRUE(main->isVisible());
+  ASSERT_TRUE(End());
+  Start();
+  EXPECT_EQ(main->Protection().List(), std::vector<std::string>{"/home/anna/Originale/"});
 }
 
 TEST_F(Settings, UntickingTheBoxDeletesTheKeyWithAllSubkeys) {
