@@ -332,7 +332,7 @@ bool StoreSettings(TForms& forms) {
       key->WriteBool(QStringLiteral("SaveSettings"), o.SaveSettings->isChecked());
       key->WriteBool(QStringLiteral("UseTrash"), o.UseTrash->isChecked());
       key->DeleteValue(QStringLiteral("ProtectedDirs"));  // an earlier version's form
-      key->WriteString(QStringLiteral("LastDir"), forms.SearchForm->SelectedFolder());
+      key->WriteString(QStringLiteral("LastDir"), forms.SearchForm->FolderToKeep());
       key->WriteInteger(QStringLiteral("SearchPage"),
                         forms.SearchForm->PageControl->currentIndex());
     }

@@ -1,6 +1,8 @@
 // Search dialog.
 #include "windows/f_SearchDialog.h"
 
+#include "engine/MountInfo.h"
+
 #include "engine/MyScanObject.h"
 #include "platform/MyShell.h"
 #include "platform/TreeList.h"
@@ -274,13 +276,25 @@ QString TSearchForm::SelectedFolder() const {
   return {};
 }
 
+QString TSearchForm::FolderToKeep() const {
+  const QString picked = SelectedFolder();
+  return picked.isEmpty() ? keptFolder_ : picked;
+}
+
 void TSearchForm::SelectFolder(const QString& path) {
   QItemSelectionModel* selection = FolderTreeView->selectionModel();
+  keptFolder_.clear();
   if (path.isEmpty()) {
     selection->clear();
     return;
   }
   QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+  // Asking a mount whose server does not answer would block the window for good.
+  if (MountInfo::OfThisProcess().MayHang(QFile::encodeName(folder).toStdString())) {
+    keptFolder_ = folder;
+    selection->clear();
+    return;
+  }
   // The folder tree opens one level after the other, and past a few hundred levels it
   // takes minutes: a deeper folder is picked at its ancestor at the deepest level shown.
   // Longer paths than the system takes whole cannot be shown at all.

@@ -40,8 +40,11 @@ public:
   void SelectDrives(bool Select);
   // Full path of the folder picked on the folder page; empty when none is.
   QString SelectedFolder() const;
-  // Picks the deepest existing folder of path; an empty path picks none.
+  // Picks the deepest existing folder of path; an empty path picks none. A folder on a
+  // mount that may hang is not looked at: nothing is picked, but the folder is kept.
   void SelectFolder(const QString& path);
+  // The folder to remember for the next run: the one picked, else one that was kept.
+  QString FolderToKeep() const;
 
   void FindClick();
   void CloseClick();
@@ -91,6 +94,8 @@ private:
   std::unordered_map<PNode, DI> drives_;
   // Rows whose root must not be touched (MountEntry::MayHang).
   std::unordered_set<PNode> mayHang_;
+  // A folder given to SelectFolder on a mount that may hang, until another is picked.
+  QString keptFolder_;
   ResultTree driveTree_{1};
   QFileSystemModel* folderModel_ = nullptr;
 };

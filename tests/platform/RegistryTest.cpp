@@ -640,4 +640,19 @@ TEST_F(RegistryFiles, AFileTooLargeToBeSettingsIsDamaged) {
   }
 }
 
+// The store never writes a file that it would refuse to read.
+TEST_F(RegistryFiles, AStoreTooLargeToBeReadIsNotWritten) {
+  RegistryStore store(Path("Tavinor.reg"));
+  RegistryKey* key = store.OpenKey("\\Software\\Orv\\Tavinor", true);
+  ASSERT_NE(key, nullptr);
+  const QString big(1 << 20, u'x');
+  for (int i = 0; i < 17; ++i)
+    key->WriteString(QString::number(i), big);
+  QString error;
+  EXPECT_FALSE(store.Save(&error));
+  EXPECT_EQ(error, "Die Einstellungen wären größer als 16 MB und werden nicht gespeichert, weil "
+                   "Tavinor eine so große Datei nicht wieder lesen würde.");
+  EXPECT_FALSE(QFileInfo::exists(Path("Tavinor.reg")));
+}
+
 }  // namespace

@@ -151,6 +151,32 @@ TEST_F(Protection, FoldersAreKnownByIdentityAndCoverWhatIsBelow) {
   EXPECT_TRUE(HasCheckBox(top));
 }
 
+// A folder inside a protected one, bound to another place and searched there: its files
+// are protected all the same, whatever path reaches them.
+TEST_F(Protection, AFolderBoundElsewhereStaysProtected) {
+  if (!PrivateMounts())
+    GTEST_SKIP() << "mounting needs root";
+  const std::string photo = tree.File("data/P/sub/photo.jpg", "Bild");
+  tree.File("data/other/photo.jpg", "Bild");
+  const std::string mnt = tree.Dir("mnt");
+  ASSERT_EQ(::mount((tree.Root() + "data/P/sub").c_str(), mnt.c_str(), nullptr, MS_BIND, nullptr),
+            0);
+  main->Protection().SetList({tree.Root() + "data/P/"});
+  scan->Roots = {QString::fromStdString(mnt), QString::fromStdString(tree.Root() + "data/other/")};
+  scan->Execute();
+  const std::string seen = mnt + "photo.jpg";
+  ASSERT_NE(Row(seen), NoNode);
+  EXPECT_FALSE(HasCheckBox(seen));
+  main->SelectAllButNewestClick();
+  main->SelectAllButOldestClick();
+  EXPECT_FALSE(Ticked(Row(seen)));
+  list->SelectNode(Row(seen));
+  desktop.answer = IDYES;
+  main->FileDeleteClick();
+  EXPECT_TRUE(Exists(photo));
+  ::umount2(mnt.c_str(), MNT_DETACH);
+}
+
 // The helpers on one group of three: which members each ticks. The list's order of the
 // members is the walk's, so where it matters the expectation is worked out from it.
 TEST_F(Protection, SelectionHelpersOnGroupsOfThree) {

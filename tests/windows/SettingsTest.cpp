@@ -3,6 +3,7 @@
 #include "../support/FakeDesktop.h"
 #include "../support/TempTree.h"
 #include "app/Application.h"
+#include "engine/MyScanObject.h"
 #include "platform/Registry.h"
 #include "platform/TreeList.h"
 #include "windows/ColorSwatch.h"
@@ -12,7 +13,11 @@
 #include "windows/f_SearchDialog.h"
 #include "windows/f_Status.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -286,6 +291,110 @@ TEST_F(Settings, AValueOfTheWrongKindIsNamedAndTheOthersAreRead) {
   ASSERT_TRUE(End());
   Start();
   EXPECT_EQ(main->Protection().List(), std::vector<std::string>{"/home/anna/Originale/"});
+}
+
+// Every path comes back byte for byte: names that are not UTF-8, with line breaks, quotes
+// and backslashes, in the protected folders and in the search folder.
+TEST_F(Settings, PathsComeBackByteForByte) {
+  TempTree t;
+  const std::string odd = t.Dir("Zeile\nUmbruch \"zitiert\" \\Rück\\");
+  const std::vector<std::string> folders = {
+      "/home/anna/M\xFCller/", "/home/anna/Zeile\nUmbruch/", "/home/anna/\"zitiert\"/",
+      "/home/anna/C:\\Daten\\/", "/home/anna/Prozent %41/", odd};
+  Start();
+  options->SaveSettings->setChecked(true);
+  main->Protection().SetList(folders);
+  forms->SearchForm->PageControl->setCurrentIndex(1);
+  forms->SearchForm->SelectFolder(QString::fromStdString(odd));
+  ASSERT_TRUE(End());
+  Start();
+  EXPECT_TRUE(desktop.boxes.empty());
+  EXPECT_EQ(main->Protection().List(), folders);
+  EXPECT_EQ(forms->SearchForm->SelectedFolder().toStdString() + "/", odd);
+}
+
+// A protected folder that would make the settings too large to be read again is refused
+// when it is added, with a message; the list as it is is stored and read again.
+TEST_F(Settings, AProtectionThatWouldNotFitIsRefused) {
+  Start();
+  options->SaveSettings->setChecked(true);
+  const std::string name(4000, 'o');
+  const auto list = [&](size_t count) {
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < count; ++i)
+      folders.push_back("/" + name + std::to_string(i) + "/");
+    return folders;
+  };
+  // The longest list that still takes one more folder, found by halving.
+  size_t fits = 0, fails = 8000;
+  while (fails - fits > 1) {
+    const size_t middle = (fits + fails) / 2;
+    main->Protection().SetList(list(middle));
+    (ProtectedFoldersFit(main->Protection(), "/" + name + "/") ? fits : fails) = middle;
+  }
+  ASSERT_GT(fits, 1000u);
+  const std::vector<std::string> folders = list(fails);
+  main->Protection().SetList(folders);
+  const std::string another = "/" + name + "/";
+  EXPECT_FALSE(ProtectFolder(main->Protection(), another));
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text,
+            QString::fromStdString("Das Verzeichnis \"" + another +
+                                   "\" kann nicht geschützt werden: Mit ihm wäre die Liste der "
+                                   "geschützten Verzeichnisse zu lang, um sie zu speichern. "
+                                   "Heben Sie zuerst den Schutz anderer Verzeichnisse auf."));
+  EXPECT_EQ(main->Protection().List(), folders);
+  ASSERT_TRUE(End());
+  EXPECT_LE(QFileInfo(File()).size(), RegistryStore::MaxFileSize);
+  desktop.boxes.clear();
+  Start();
+  EXPECT_TRUE(desktop.boxes.empty());
+  EXPECT_EQ(main->Protection().List(), folders);
+}
+
+// A file system whose server never answers (a FUSE mount that nobody serves): anything
+// that asks it waits for good. A protected folder and the search folder there block
+// neither the start, nor a search elsewhere, nor a click, nor the options.
+TEST_F(Settings, AMountThatNeverAnswersBlocksNothing) {
+  if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "mounting needs root";
+  const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+  if (fuse < 0)
+    GTEST_SKIP() << "no /dev/fuse";
+  TempTree t;
+  const std::string dead = t.Dir("Server");
+  const std::string options_ = "fd=" + std::to_string(fuse) + ",rootmode=40000,user_id=0,group_id=0";
+  if (::mount("tavinor-test", dead.c_str(), "fuse", MS_NOSUID | MS_NODEV, options_.c_str()) != 0)
+    GTEST_SKIP() << "FUSE cannot be mounted here";
+  // Whatever waits ends the test process instead of hanging it.
+  ::alarm(60);
+  WriteStore("[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
+             "\"SaveSettings\"=dword:00000001\n"
+             "\"LastDir\"=\"" + QByteArray::fromStdString(dead) + "Fotos\"\n"
+             "\"SearchPage\"=dword:00000001\n\n"
+             "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\ProtectedFolders]\n"
+             "\"1\"=\"" + QByteArray::fromStdString(dead) + "Fotos/\"\n");
+  Start();
+  EXPECT_EQ(main->Protection().List(), std::vector<std::string>{dead + "Fotos/"});
+  const std::string a = t.File("lokal/a.txt", "gleich"), b = t.File("lokal/b.txt", "gleich");
+  main->ScanObject().Roots = {QString::fromStdString(t.Root() + "lokal/")};
+  main->ScanObject().Execute();
+  ASSERT_EQ(main->ScanObject().CountNodes(nkDuplicate), 2);
+  main->ListView->SelectNode(main->Tree().LastChildOf(main->Tree().FirstNode()));
+  main->OnIdle();
+  main->ProtectFolderClick();
+  EXPECT_EQ(main->Protection().List().size(), 2u);
+  options->show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(End());
+  ::alarm(0);
+  // The folder there is kept for the next run, though nothing could look at it.
+  RegistryStore store(File());
+  ASSERT_EQ(store.Load(), RegistryStore::LoadResult::Loaded);
+  EXPECT_EQ(store.OpenKey(MainKey, false)->ReadString("LastDir").toStdString(), dead + "Fotos");
+  ::umount2(dead.c_str(), MNT_DETACH);
+  ::close(fuse);
 }
 
 TEST_F(Settings, UntickingTheBoxDeletesTheKeyWithAllSubkeys) {
