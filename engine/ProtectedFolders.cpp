@@ -1,6 +1,7 @@
 // Protected folders and the check against them.
 #include "engine/ProtectedFolders.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -53,12 +54,9 @@ void ProtectedFolders::Remove(std::string_view folder) {
     return;
   const std::string gone = *at;
   index_.erase(at);
-  for (auto it = folders_.end(); it != folders_.begin();) {
-    if (*--it == gone) {
-      folders_.erase(it);
-      break;
-    }
-  }
+  const auto it = std::find(folders_.begin(), folders_.end(), gone);
+  emit Removing(size_t(it - folders_.begin()));
+  folders_.erase(it);
   emit Removed(gone);
 }
 

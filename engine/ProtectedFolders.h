@@ -27,7 +27,10 @@ public:
 
 signals:
   void Changed();
+  // After the folder is added at the end of the list.
   void Added(const std::string& folder);
+  // Before the folder at position leaves the list, and after it has.
+  void Removing(size_t position);
   void Removed(const std::string& folder);
 
 private:

@@ -49,9 +49,14 @@ QColor ColorOf(int32_t number) {
 // A path is stored as text where it is text (UTF-8 without control characters), else as
 // its bytes: either way it comes back exactly as it was.
 bool IsPlainText(std::string_view bytes) {
-  for (const unsigned char c : bytes)
+  bool ascii = true;
+  for (const unsigned char c : bytes) {
     if (c < 0x20 || c == 0x7F)
       return false;
+    ascii = ascii && c < 0x80;
+  }
+  if (ascii)
+    return true;
   const QByteArray raw = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
   return QString::fromUtf8(raw).toUtf8() == raw;
 }

@@ -6,8 +6,8 @@
 #include "windows/ColorSwatch.h"
 #include "windows/HTMLHeader.h"
 #include "windows/MySettings.h"
+#include "windows/ProtectedFoldersModel.h"
 
-#include <sys/stat.h>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -91,10 +92,14 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
                           {16, 180, 353, 20}, false);
   ProtectedDirsLabel = makeLabel(ViewSheet, "ProtectedDirsLabel",
                                  QStringLiteral("Geschützte Verzeichnisse:"), 16, 212);
-  ProtectedDirs = new QListWidget(ViewSheet);
+  ProtectedDirs = new QListView(ViewSheet);
   ProtectedDirs->setObjectName(QStringLiteral("ProtectedDirs"));
   ProtectedDirs->setGeometry(16, 232, 353, 88);
   ProtectedDirs->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ProtectedDirs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ProtectedDirs->setUniformItemSizes(true);  // a long list is not measured row by row
+  ProtectedDirsModel = new ProtectedFoldersModel(protection_, palette(), this);
+  ProtectedDirs->setModel(ProtectedDirsModel);
   AddProtected = new QPushButton(QStringLiteral("Hinzufügen..."), ViewSheet);
   AddProtected->setObjectName(QStringLiteral("AddProtected"));
   AddProtected->setGeometry(143, 328, 110, 25);
@@ -103,21 +108,19 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
   RemoveProtected->setObjectName(QStringLiteral("RemoveProtected"));
   RemoveProtected->setGeometry(259, 328, 110, 25);
   connect(RemoveProtected, &QPushButton::clicked, this, &TOptionsForm::RemoveProtectedClick);
-  connect(ProtectedDirs, &QListWidget::itemSelectionChanged, this,
-          [this] { RemoveProtected->setEnabled(!ProtectedDirs->selectedItems().isEmpty()); });
+  const auto selectionChanged = [this] {
+    RemoveProtected->setEnabled(ProtectedDirs->selectionModel()->hasSelection());
+  };
+  connect(ProtectedDirs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          selectionChanged);
+  connect(ProtectedDirsModel, &QAbstractItemModel::modelReset, this, selectionChanged);
+  connect(ProtectedDirsModel, &QAbstractItemModel::rowsRemoved, this, selectionChanged);
+  // A folder just added shows.
+  connect(ProtectedDirsModel, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int, int last) {
+            ProtectedDirs->scrollTo(ProtectedDirsModel->index(last));
+          });
   RemoveProtected->setEnabled(false);
-  connect(&protection_, &ProtectedFolders::Changed, this, &TOptionsForm::FillProtectedDirs);
-  // One folder more or less changes one item, not the whole list.
-  connect(&protection_, &ProtectedFolders::Added, this, [this](const std::string& folder) {
-    ProtectedDirs->scrollToItem(addItem(folder));
-  });
-  connect(&protection_, &ProtectedFolders::Removed, this, [this](const std::string& folder) {
-    if (const auto it = items_.find(folder); it != items_.end()) {
-      delete it->second;
-      items_.erase(it);
-    }
-  });
-  FillProtectedDirs();
 
   ExportSheet = new QWidget;
   ExportSheet->setObjectName(QStringLiteral("ExportSheet"));
@@ -220,39 +223,8 @@ void TOptionsForm::FormResize() {
 }
 
 void TOptionsForm::showEvent(QShowEvent* event) {
-  greyGone();  // a folder may have come or gone meanwhile
+  ProtectedDirsModel->LookAgain();  // a folder may have come or gone meanwhile
   TTntSubForm::showEvent(event);
-}
-
-QListWidgetItem* TOptionsForm::addItem(const std::string& folder) {
-  auto* item = new QListWidgetItem(DisplayText(folder), ProtectedDirs);
-  item->setData(Qt::UserRole, QByteArray::fromStdString(folder));
-  items_[folder] = item;
-  return item;
-}
-
-void TOptionsForm::greyGone() {
-  const MountInfo mounts = MountInfo::OfThisProcess();
-  const QBrush normal = palette().brush(QPalette::Active, QPalette::Text);
-  const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
-  for (int i = 0; i < ProtectedDirs->count(); ++i) {
-    QListWidgetItem* item = ProtectedDirs->item(i);
-    const QByteArray folder = item->data(Qt::UserRole).toByteArray();
-    struct stat st {};
-    const bool gone = !mounts.MayHang(std::string_view(folder.constData(), size_t(folder.size()))) &&
-                      (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode));
-    item->setForeground(gone ? grey : normal);
-  }
-}
-
-void TOptionsForm::FillProtectedDirs() {
-  ProtectedDirs->clear();
-  items_.clear();
-  for (const std::string& folder : protection_.List())
-    addItem(folder);
-  if (isVisible())
-    greyGone();
-  RemoveProtected->setEnabled(false);
 }
 
 void TOptionsForm::AddProtectedClick() {
@@ -273,15 +245,16 @@ void TOptionsForm::AddProtectedClick() {
 }
 
 void TOptionsForm::RemoveProtectedClick() {
-  const QList<QListWidgetItem*> selected = ProtectedDirs->selectedItems();
+  const QModelIndexList selected = ProtectedDirs->selectionModel()->selectedRows();
   if (selected.size() == 1) {
-    protection_.Remove(selected.front()->data(Qt::UserRole).toByteArray().toStdString());
+    const std::string folder = ProtectedDirsModel->FolderAt(selected.front().row());
+    protection_.Remove(folder);
     return;
   }
   // Many at once: the list is set once, not changed once per folder.
   std::unordered_set<std::string> gone;
-  for (QListWidgetItem* item : selected)
-    gone.insert(item->data(Qt::UserRole).toByteArray().toStdString());
+  for (const QModelIndex& index : selected)
+    gone.insert(ProtectedDirsModel->FolderAt(index.row()));
   std::vector<std::string> rest;
   for (const std::string& folder : protection_.List())
     if (!gone.count(folder))

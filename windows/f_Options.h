@@ -2,9 +2,6 @@
 // directly when they need a value; the settings store copies them between runs.
 #pragma once
 
-#include <string>
-#include <unordered_map>
-
 #include "windows/Forms.h"
 #include "windows/TntSubForms.h"
 
@@ -22,7 +19,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class QFileDialog;
-class QListWidgetItem;
+class QListView;
 class TColorSwatch;
 
 class TOptionsForm : public TTntSubForm {
@@ -36,7 +33,6 @@ public:
   void SProtectedMouseDown();
   void SDuplicateMouseDown();
   void SGroupMouseDown();
-  void FillProtectedDirs();
   void AddProtectedClick();
   void RemoveProtectedClick();
 
@@ -57,7 +53,8 @@ public:
   // The protected folders (a setting of the main window), shown here to be added and
   // removed.
   QLabel* ProtectedDirsLabel = nullptr;
-  QListWidget* ProtectedDirs = nullptr;
+  QListView* ProtectedDirs = nullptr;
+  class ProtectedFoldersModel* ProtectedDirsModel = nullptr;
   QPushButton* AddProtected = nullptr;
   QPushButton* RemoveProtected = nullptr;
   // The folder chooser of "Hinzufügen...", made on first use.
@@ -90,16 +87,11 @@ protected:
 
 private:
   void FormResize();
-  // One item of the list; greyed while the folder is gone (it may be a disk that is not
-  // plugged in), never asked on a mount that may hang.
-  QListWidgetItem* addItem(const std::string& folder);
-  void greyGone();
   void SelectSummary(bool Select);
   void ChooseColor(TColorSwatch* swatch);
 
   TForms& forms_;
   ProtectedFolders& protection_;
-  std::unordered_map<std::string, QListWidgetItem*> items_;  // by folder
   // The chooser opens with what it returned last, not with the swatch's colour.
   QColor lastChosen_ = Qt::black;
 };

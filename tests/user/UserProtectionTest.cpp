@@ -9,7 +9,7 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -85,15 +85,15 @@ TEST(UserProtection, AProtectedFolderKeepsItsCopies) {
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
     ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
-    QListWidget* folders = options->ProtectedDirs;
-    ASSERT_EQ(s.Gui([&] { return folders->count(); }), 1);
+    QListView* folders = options->ProtectedDirs;
+    ASSERT_EQ(s.Gui([&] { return folders->model()->rowCount(); }), 1);
     s.Click(folders->viewport(),
-            s.Gui([&] { return folders->visualItemRect(folders->item(0)).center(); }));
+            s.Gui([&] { return folders->visualRect(folders->model()->index(0, 0)).center(); }));
     ASSERT_TRUE(s.WaitFor([&] { return options->RemoveProtected->isEnabled(); }));
     s.Shot(options, "options-protected.png");
     s.Click(options->RemoveProtected);
     ASSERT_TRUE(s.WaitFor([&] { return main->Protection().List().empty(); }));
-    EXPECT_EQ(s.Gui([&] { return folders->count(); }), 0);
+    EXPECT_EQ(s.Gui([&] { return folders->model()->rowCount(); }), 0);
     EXPECT_EQ(s.Gui([&] { return t.GetCheckType(rowOf(master[0])); }), ctCheckBox);
     s.Input().Key(XK_Escape);
     ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));

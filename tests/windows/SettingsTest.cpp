@@ -162,9 +162,10 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   EXPECT_TRUE(options->UseTrash->isChecked());
   EXPECT_EQ(main->Protection().List(), protectedDirs);
   options->show();
-  ASSERT_EQ(options->ProtectedDirs->count(), 2);
-  EXPECT_NE(options->ProtectedDirs->item(1)->foreground(),
-            options->ProtectedDirs->item(0)->foreground())
+  const QAbstractItemModel* shown = options->ProtectedDirs->model();
+  ASSERT_EQ(shown->rowCount(), 2);
+  EXPECT_NE(shown->index(1, 0).data(Qt::ForegroundRole),
+            shown->index(0, 0).data(Qt::ForegroundRole))
       << "the folder that is gone is not greyed";
   EXPECT_FALSE(options->ExportProtected->isChecked());
   EXPECT_EQ(Ticks(), (std::vector<bool>{true, false, true, true, false, true, true}));
