@@ -228,19 +228,20 @@ void TOptionsForm::showEvent(QShowEvent* event) {
 }
 
 void TOptionsForm::AddProtectedClick() {
-  if (!FolderDialog) {
-    FolderDialog = new QFileDialog(this, QStringLiteral("Verzeichnis schützen"), QDir::homePath());
-    FolderDialog->setObjectName(QStringLiteral("FolderDialog"));
-    FolderDialog->setFileMode(QFileDialog::Directory);
-    FolderDialog->setOption(QFileDialog::ShowDirsOnly);
-    // Above this dialog, which stays on top.
-    FolderDialog->setWindowFlag(Qt::WindowStaysOnTopHint);
-  }
-  if (FolderDialog->exec() != QDialog::Accepted || FolderDialog->selectedFiles().isEmpty())
+  // A dialog of its own each time: a completion list that its file view opens late goes
+  // with it, instead of staying over this page.
+  QFileDialog dialog(this, QStringLiteral("Verzeichnis schützen"), lastProtected_);
+  dialog.setObjectName(QStringLiteral("FolderDialog"));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  // Above this dialog, which stays on top.
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return;
   // The folder itself, not a symbolic link to it.
-  const QString chosen = FolderDialog->selectedFiles().constFirst();
+  const QString chosen = dialog.selectedFiles().constFirst();
   const QString real = QFileInfo(chosen).canonicalFilePath();
+  lastProtected_ = QFileInfo(real.isEmpty() ? chosen : real).path();
   ProtectFolder(protection_, QFile::encodeName(real.isEmpty() ? chosen : real).toStdString());
 }
 

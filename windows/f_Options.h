@@ -6,6 +6,7 @@
 #include "windows/TntSubForms.h"
 
 #include <QColor>
+#include <QDir>
 
 class ProtectedFolders;
 class QAction;
@@ -18,7 +19,6 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class QFileDialog;
 class QListView;
 class TColorSwatch;
 
@@ -57,8 +57,6 @@ public:
   class ProtectedFoldersModel* ProtectedDirsModel = nullptr;
   QPushButton* AddProtected = nullptr;
   QPushButton* RemoveProtected = nullptr;
-  // The folder chooser of "Hinzufügen...", made on first use.
-  QFileDialog* FolderDialog = nullptr;
   QWidget* ExportSheet = nullptr;
   QLabel* ExportTitleLabel = nullptr;
   QLineEdit* ExportTitle = nullptr;
@@ -92,6 +90,8 @@ private:
 
   TForms& forms_;
   ProtectedFolders& protection_;
+  // "Hinzufügen..." opens where the folder added last lies.
+  QString lastProtected_ = QDir::homePath();
   // The chooser opens with what it returned last, not with the swatch's colour.
   QColor lastChosen_ = Qt::black;
 };

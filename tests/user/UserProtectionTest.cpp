@@ -8,7 +8,12 @@
 #include "windows/f_Status.h"
 
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -97,6 +102,93 @@ TEST(UserProtection, AProtectedFolderKeepsItsCopies) {
     EXPECT_EQ(s.Gui([&] { return t.GetCheckType(rowOf(master[0])); }), ctCheckBox);
     s.Input().Key(XK_Escape);
     ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+// A folder protected from the options page, chosen in the folder dialog by typing its
+// path; lifting it from a row's menu asks first and names the folder.
+TEST(UserProtection, AFolderAddedInTheOptionsAndLiftedAfterTheQuestion) {
+  TempTree tree;
+  const std::string kept = tree.File("Sammlung/Brief.odt", std::string(4000, 'b'));
+  tree.File("Kopie/Brief.odt", std::string(4000, 'b'));
+  UserSession s;
+  s.Run([&] {
+    s.SearchFolder(tree.Root());
+    s.Click(s.Forms().StatusForm->CancelButton);
+    TMainForm* main = s.Main();
+    const ResultTree& t = main->Tree();
+    s.ChooseFromMenuBar("Ansicht", "Optionen");
+    TOptionsForm* options = s.Forms().OptionsForm;
+    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    s.Click(options->AddProtected);
+    ASSERT_TRUE(s.WaitFor(
+        [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }));
+    auto* dialog =
+        s.Gui([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
+    ASSERT_TRUE(s.WaitPlaced(dialog));
+    QLineEdit* name = s.Gui([&] { return dialog->findChild<QLineEdit*>("fileNameEdit"); });
+    s.Click(name);
+    s.Input().Key('a', Qt::ControlModifier);
+    s.Input().Type(QString::fromStdString(tree.Root()) + "Sammlung");
+    s.Shot(dialog, "add-protected.png");
+    s.Input().Key(XK_Return);
+    ASSERT_TRUE(s.WaitFor([&] {
+      return main->Protection().List() == std::vector<std::string>{tree.Root() + "Sammlung/"};
+    }));
+    EXPECT_EQ(s.Gui([&] { return options->ProtectedDirs->model()->rowCount(); }), 1);
+    s.Shot(options, "options-added.png");
+    s.Input().Key(XK_Escape);
+    ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
+
+    const PNode row = s.Gui([&] {
+      PNode found = NoNode;
+      t.ForEachNode([&](PNode n) {
+        if (t.GetNodeKind(n) == nkDuplicate && t.NodeData(n)->Path() == kept)
+          found = n;
+      });
+      return found;
+    });
+    EXPECT_EQ(s.Gui([&] { return t.GetCheckType(row); }), ctNone);
+    s.ChooseFromRowMenu(row, "Schutz aufheben");
+    EXPECT_EQ(s.MessageBoxText().toStdString(),
+              "Soll der Schutz des Verzeichnisses \"" + tree.Root() +
+                  "Sammlung/\" aufgehoben werden?\r\nDie Dateien darin und in allen "
+                  "Verzeichnissen darunter können dann wieder markiert und gelöscht werden.");
+    s.AnswerMessageBox("Ja");
+    ASSERT_TRUE(s.WaitFor([&] { return main->Protection().List().empty(); }));
+    EXPECT_EQ(s.Gui([&] { return t.GetCheckType(row); }), ctCheckBox);
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+// "Alle, außer dem neuesten" after "Gruppe setzen": the newest copy is unticked again,
+// the older ones ticked.
+TEST(UserProtection, TheAgeHelperUnticksTheCopyItKeeps) {
+  TempTree tree;
+  std::vector<std::string> paths;
+  const time_t now = ::time(nullptr);
+  for (const char* name : {"a/Bild.jpg", "b/Bild.jpg", "c/Bild.jpg"}) {
+    paths.push_back(tree.File(name, std::string(5000, 'j')));
+    const timespec times[2] = {{0, UTIME_OMIT}, {now - 100 * time_t(paths.size()), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, paths.back().c_str(), times, 0), 0);
+  }
+  UserSession s;
+  s.Run([&] {
+    s.SearchFolder(tree.Root());
+    s.Click(s.Forms().StatusForm->CancelButton);
+    const ResultTree& t = s.Main()->Tree();
+    const PNode group = s.Gui([&] { return t.FirstNode(); });
+    s.ChooseFromRowMenu(group, "Markieren", "Gruppe setzen");
+    ASSERT_TRUE(s.WaitFor([&] { return t.CheckedCount() == 3; }));
+    s.ChooseFromRowMenu(group, "Markieren", "Alle, außer dem neuesten");
+    ASSERT_TRUE(s.WaitFor([&] { return t.CheckedCount() == 2; }));
+    s.Gui([&] {
+      for (PNode n = t.FirstChildOf(group); n != NoNode; n = t.NextSiblingOf(n))
+        EXPECT_EQ(t.GetCheckState(n) == csCheckedNormal, t.NodeData(n)->Path() != paths[0])
+            << t.NodeData(n)->Path();
+      return true;
+    });
     EXPECT_TRUE(s.CloseProgram());
   });
 }
