@@ -2,11 +2,11 @@
 // with two identical files at the bottom and one more on every thousandth level; prints
 // what the search found, its time and the peak memory. The tree is made and removed with
 // calls relative to a folder, since its paths are far longer than the kernel takes whole.
+#include "PeakMemory.h"
 #include "engine/MyScanObject.h"
 #include "engine/ProgressDisplay.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QString>
@@ -16,12 +16,6 @@
 #include <string>
 
 namespace {
-
-long peakMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
-}
 
 void put(int folder, const char* name, const char* content) {
   const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);

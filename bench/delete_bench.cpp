@@ -2,12 +2,12 @@
 // of two files, searches it, ticks all but the first member of every group and deletes
 // the ticked files with the questions answered Yes. Prints the deletion's time and the
 // peak memory.
+#include "PeakMemory.h"
 #include "app/Application.h"
 #include "platform/MyShell.h"
 #include "windows/f_Main.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
@@ -18,12 +18,6 @@
 #include <string>
 
 namespace {
-
-long peakMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
-}
 
 class YesDesktop : public ShellDesktop {
 public:

@@ -2,6 +2,7 @@
 // of them real folders, half gone), the start that reads it, a search, a protect and a lift
 // click on a row, the options page shown, and the end that stores them again. Prints the
 // time of each step and the peak memory.
+#include "PeakMemory.h"
 #include "app/Application.h"
 #include "engine/ProtectedFolders.h"
 #include "platform/MyShell.h"
@@ -10,7 +11,6 @@
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
 
-#include <sys/resource.h>
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -20,12 +20,6 @@
 #include <string>
 
 namespace {
-
-long peakMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
-}
 
 class YesDesktop : public ShellDesktop {
 public:

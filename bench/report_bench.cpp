@@ -1,11 +1,11 @@
 // Exports a report of many duplicate groups: builds a tree of N groups of two files and
 // writes the HTML report of it; prints the time and the peak memory. The tree's own
 // memory is printed before the export, so the report's share can be told apart.
+#include "PeakMemory.h"
 #include "engine/MyScanObject.h"
 #include "windows/HTMLHeader.h"
 #include "windows/MyExport.h"
 
-#include <sys/resource.h>
 #include <QFileInfo>
 #include <chrono>
 #include <cstdio>
@@ -15,11 +15,6 @@
 namespace {
 double since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-long peakMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
 }
 }  // namespace
 

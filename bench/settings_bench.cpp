@@ -1,21 +1,15 @@
 // Loads and saves settings files of many values: N values in one key (4,000,000 by
 // default, about 100 MB, which is refused as too large to be settings) and, beside it,
 // the largest file still taken (just under 16 MB). Prints each load's time and result.
+#include "PeakMemory.h"
 #include "platform/Registry.h"
 
-#include <sys/resource.h>
 #include <QFile>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-long peakMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
-}
 
 // A file of the given number of values, or as many as fit under limit bytes.
 QByteArray Values(long count, qint64 limit) {

@@ -13,9 +13,9 @@ bool oneOf(std::string_view s, std::initializer_list<std::string_view> list) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-std::string readMountInfo() {
+std::string readWholeFile(const char* path) {
   std::string text;
-  const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return text;
   char buffer[16384];
@@ -137,8 +137,12 @@ MountInfo::MountInfo(std::string_view text) {
   }
 }
 
+std::string MountInfo::ReadText() {
+  return readWholeFile("/proc/self/mountinfo");
+}
+
 MountInfo MountInfo::OfThisProcess() {
-  return MountInfo(readMountInfo());
+  return MountInfo(ReadText());
 }
 
 const MountInfoEntry* MountInfo::MountOf(std::string_view path) const {

@@ -22,8 +22,11 @@ class MountInfo {
 public:
   // Parses mountinfo text; a later mount on the same point hides the earlier one.
   explicit MountInfo(std::string_view text);
-  // The running process's mounts.
+  // The running process's mounts, and their text.
   static MountInfo OfThisProcess();
+  static std::string ReadText();
+  // Every mount, in the text's order (hidden ones too).
+  const std::vector<MountInfoEntry>& Entries() const { return entries_; }
 
   // The mount that holds path (absolute, as the file system spells it): the one with the
   // longest mount point at or above it; null when the text listed none.

@@ -118,19 +118,6 @@ std::string ReadSmallFile(const std::string& path) {
   return n > 0 ? std::string(buffer, size_t(n)) : std::string();
 }
 
-std::string ReadWholeFile(const char* path) {
-  std::string text;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return text;
-  char buffer[16384];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-    text.append(buffer, size_t(n));
-  ::close(fd);
-  return text;
-}
-
 bool SystemIsRemovable(const std::string& device) {
   const std::string real = RealPath(device);
   const std::string name = real.substr(real.rfind('/') + 1);
@@ -195,7 +182,7 @@ int64_t SystemCapacityOf(const std::string& mountPoint) {
 }  // namespace
 
 MountTable::MountTable()
-    : ReadTable([] { return ReadWholeFile("/proc/self/mountinfo"); }),
+    : ReadTable(MountInfo::ReadText),
       IsRemovable(SystemIsRemovable),
       LabelOf(SystemLabelOf),
       IsFolder(SystemIsFolder),
@@ -218,26 +205,12 @@ std::vector<MountEntry> MountTable::Drives() const {
 std::vector<MountEntry> MountTable::Parse(std::string_view mountinfo) const {
   // One entry per mount point; a later mount over the same point hides the earlier one.
   std::map<std::string, MountEntry, decltype(&MountPointLess)> byPoint(&MountPointLess);
-  size_t start = 0;
-  while (start < mountinfo.size()) {
-    size_t end = mountinfo.find('\n', start);
-    if (end == std::string_view::npos)
-      end = mountinfo.size();
-    const std::vector<std::string_view> f = SplitMountFields(mountinfo.substr(start, end - start));
-    start = end + 1;
-    // id, parent, major:minor, root, mount point, options, optional fields..., "-",
-    // type, source, super options.
-    size_t dash = 6;
-    while (dash < f.size() && f[dash] != "-")
-      ++dash;
-    if (dash + 2 >= f.size())
-      continue;
+  const MountInfo mounts(mountinfo);
+  for (const MountInfoEntry& m : mounts.Entries()) {
     MountEntry e;
-    e.MountPoint = UnescapeMountField(f[4]);
-    e.FsType = UnescapeMountField(f[dash + 1]);
-    e.Source = UnescapeMountField(f[dash + 2]);
-    if (e.MountPoint.empty() || e.MountPoint[0] != '/')
-      continue;
+    e.MountPoint = m.mountPoint;
+    e.FsType = m.fsType;
+    e.Source = m.source;
     e.DriveType = DriveTypeOf(e.FsType, e.Source, e.MountPoint, *this);
     if (e.DriveType == 0) {
       byPoint.erase(e.MountPoint);

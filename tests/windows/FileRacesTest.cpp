@@ -191,10 +191,7 @@ TEST_F(Links, AChangedTargetMakesTheNextUnchangedCopyTheTarget) {
     TempTree t;
     SearchCopies(t);
     Tick(two);
-    std::vector<std::string> stay;
-    for (const std::string& p : Paths(GroupOf(one)))
-      if (p != two)
-        stay.push_back(p);
+    const std::vector<std::string> stay = OtherMembers(two);
     ASSERT_EQ(stay.size(), 2u);
     const QByteArray changedTo = c.race ? "Entwurf" : "SAME";
     std::unique_ptr<AtStep> race;

@@ -148,6 +148,12 @@ protected:
       out.push_back(Tree().NodeData(n)->Path());
     return out;
   }
+  // The other members of the file's group, in list order.
+  std::vector<std::string> OtherMembers(const std::string& path) {
+    std::vector<std::string> out = Paths(GroupOf(path));
+    std::erase(out, path);
+    return out;
+  }
   void Tick(const std::string& path, bool on = true) {
     ASSERT_NE(Row(path), NoNode) << path;
     Tree().SetCheckState(Row(path), on ? csCheckedNormal : csUncheckedNormal);

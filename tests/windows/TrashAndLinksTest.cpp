@@ -278,10 +278,7 @@ TEST_F(Links, ACopyWithOtherOwnersOrRightsIsNotReplaced) {
 // the protected original.
 TEST_F(Links, AProtectedCopyIsNeverTheTarget) {
   SearchCopies();
-  std::vector<std::string> stay;
-  for (const std::string& p : Paths(GroupOf(one)))
-    if (p != two)
-      stay.push_back(p);
+  const std::vector<std::string> stay = OtherMembers(two);
   main->Protection().Add(fs::path(stay[0]).parent_path().string() + "/");
   Tick(two);
   desktop.answer = IDYES;
@@ -304,10 +301,7 @@ TEST_F(Links, AProtectedCopyIsNeverTheTarget) {
 // A file at the file system's limit of links takes no more: the next copy is the target.
 TEST_F(Links, AtTheLimitOfLinksTheNextCopyIsTheTarget) {
   SearchCopies();
-  std::vector<std::string> stay;
-  for (const std::string& p : Paths(GroupOf(one)))
-    if (p != two)
-      stay.push_back(p);
+  const std::vector<std::string> stay = OtherMembers(two);
   TempTree outside;  // the other names lie outside the search
   const int folder = ::open(outside.Root().c_str(), O_PATH | O_DIRECTORY);
   int made = 0;
