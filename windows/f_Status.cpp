@@ -160,11 +160,21 @@ void TStatusForm::ShowProgressWindow() {
 void TStatusForm::HideMainWindow(bool hide) {
   TMainForm* main = forms_.MainForm;
   if (hide) {
+    // Hiding withdraws the window: the desktop forgets its state, so it is kept here.
+    mainWasMaximised_ = main->isMaximized();
     main->hide();
     main->setEnabled(false);
   } else {
     ForgetStartMinimised(main);
-    main->showNormal();
+    // Back as it was, maximised or normal; a minimised one comes back to be seen. The
+    // desktop dropped the window's state when it was hidden while Qt still counts it as
+    // maximised: only a change of state makes Qt tell the desktop again.
+    if (mainWasMaximised_) {
+      main->setWindowState(Qt::WindowNoState);
+      main->showMaximized();
+    } else {
+      main->showNormal();
+    }
     main->setEnabled(true);
   }
 }

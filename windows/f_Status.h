@@ -62,4 +62,5 @@ private:
   TScanObject& scan() { return scan_; }
   TForms& forms_;
   TScanObject& scan_;
+  bool mainWasMaximised_ = false;  // the main window's state when a search hid it
 };

@@ -2,6 +2,7 @@
 #include "XInput.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -144,6 +145,30 @@ XInput::Placement XInput::PlacementOf(unsigned long window) {
   placement.framed = parent != root;
   placement.origin = QPoint(x, y);
   return placement;
+}
+
+std::vector<std::string> XInput::StatesOf(unsigned long window) {
+  std::vector<std::string> states;
+  const Atom property = XInternAtom(display_, "_NET_WM_STATE", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, property, 0, 64, False, XA_ATOM, &type, &format, &items,
+                         &after, &data) == Success &&
+      data && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < items; ++i) {
+      char* name = XGetAtomName(display_, atoms[i]);
+      if (name) {
+        states.emplace_back(name);
+        XFree(name);
+      }
+    }
+  }
+  if (data)
+    XFree(data);
+  return states;
 }
 
 std::string XInput::Describe(unsigned long window) {

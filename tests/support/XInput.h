@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QPoint>
 #include <QString>
@@ -43,6 +44,9 @@ public:
     QPoint origin;
   };
   Placement PlacementOf(unsigned long window);
+  // The window manager's states of a window (_NET_WM_STATE): "_NET_WM_STATE_MAXIMIZED_VERT"
+  // and the like.
+  std::vector<std::string> StatesOf(unsigned long window);
   // What the X server says of a window and of the window manager, for a failure message.
   std::string Describe(unsigned long window);
 

@@ -201,6 +201,10 @@ void UserSession::ClickMinimiseBox(QWidget* window) {
   clickTitleButton(window, 43);
 }
 
+void UserSession::ClickMaximiseBox(QWidget* window) {
+  clickTitleButton(window, 27);
+}
+
 bool UserSession::WaitPlaced(QWidget* window) {
   // Placed: framed by the window manager, holding the keyboard, and where the program
   // believes it is, so that a click aimed from its geometry lands on it.

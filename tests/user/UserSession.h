@@ -69,6 +69,7 @@ public:
   // The close box and the minimise box in the window manager's title bar.
   void ClickCloseBox(QWidget* window);
   void ClickMinimiseBox(QWidget* window);
+  void ClickMaximiseBox(QWidget* window);
   // Waits until the window manager has placed the window and given it the keyboard.
   bool WaitPlaced(QWidget* window);
   // The button of the open message box that carries text; the box's text.
