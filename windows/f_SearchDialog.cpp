@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -185,7 +186,26 @@ void TSearchForm::showEvent(QShowEvent* event) {
   FormShow();
 }
 
+void TSearchForm::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous())
+    chosenFolder_ = FolderToKeep();
+  TTntSubForm::hideEvent(event);
+}
+
 void TSearchForm::FormShow() {
+  // The folder picked last, itself, or none when it is gone: never a neighbour.
+  if (!chosenFolder_.isEmpty() && !MountInfo::OfThisProcess().MayHang(
+                                      QFile::encodeName(chosenFolder_).toStdString())) {
+    QItemSelectionModel* selection = FolderTreeView->selectionModel();
+    if (QFileInfo(chosenFolder_).isDir()) {
+      const QModelIndex index = folderModel_->index(chosenFolder_);
+      selection->setCurrentIndex(index,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      FolderTreeView->scrollTo(index);
+    } else {
+      selection->clear();
+    }
+  }
   driveTree_.ClearTree();
   for (const MountEntry& m : Mounts.Drives()) {
     const PNode node = driveTree_.AppendChild();
@@ -289,6 +309,7 @@ void TSearchForm::SelectFolder(const QString& path) {
     return;
   }
   QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+  chosenFolder_.clear();
   // Asking a mount whose server does not answer would block the window for good.
   if (MountInfo::OfThisProcess().MayHang(QFile::encodeName(folder).toStdString())) {
     keptFolder_ = folder;

@@ -75,6 +75,7 @@ public:
 protected:
   void FormCreate() override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -96,6 +97,9 @@ private:
   std::unordered_set<PNode> mayHang_;
   // A folder given to SelectFolder on a mount that may hang, until another is picked.
   QString keptFolder_;
+  // The folder picked when the dialog was last closed: the folder list may move its pick
+  // to a neighbour when the folder goes meanwhile, so it is picked again on showing.
+  QString chosenFolder_;
   ResultTree driveTree_{1};
   QFileSystemModel* folderModel_ = nullptr;
 };

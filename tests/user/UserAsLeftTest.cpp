@@ -46,4 +46,44 @@ TEST(UserAsLeft, AMaximisedWindowStaysMaximisedThroughASearch) {
   });
 }
 
+// The folder searched last is removed and made again (a backup put back): the next Ctrl+S
+// picks it again, not a neighbour; removed for good, nothing is picked.
+TEST(UserAsLeft, TheSearchFolderIsTheOnePickedNeverANeighbour) {
+  TempTree tree;
+  for (const char* name : {"Alben/a.mp3", "Musik/a.mp3", "Musik/b/a.mp3", "Noten/a.mp3"})
+    tree.File(name, "gleich");
+  const std::string musik = tree.Root() + "Musik";
+  UserSession s;
+  s.Run([&] {
+    TSearchForm* search = s.Forms().SearchForm;
+    s.SearchFolder(musik);
+    s.Click(s.Forms().StatusForm->CancelButton);
+    const auto reopen = [&] {
+      s.FocusMain();
+      s.Input().Key('s', Qt::ControlModifier);
+      ASSERT_TRUE(s.WaitFor([&] { return search->isVisible() && search->isActiveWindow(); }));
+      s.Settle(300);
+    };
+    const auto dismiss = [&] {
+      s.Input().Key(XK_Escape);
+      ASSERT_TRUE(s.WaitFor([&] { return !search->isVisible(); }));
+    };
+
+    std::filesystem::remove_all(musik);
+    s.Settle(1500);  // the folder list notices
+    tree.File("Musik/a.mp3", "gleich");
+    reopen();
+    EXPECT_EQ(s.Gui([&] { return search->SelectedFolder(); }).toStdString(), musik);
+    s.Shot(search, "search-folder-again.png");
+    dismiss();
+
+    std::filesystem::remove_all(musik);
+    s.Settle(1500);
+    reopen();
+    EXPECT_EQ(s.Gui([&] { return search->SelectedFolder(); }).toStdString(), "");
+    dismiss();
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
 }  // namespace
