@@ -5,10 +5,41 @@
 #include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// Maximises its window at the first sight of it on screen, then goes.
+class MaximiseWhenExposed : public QObject {
+public:
+  explicit MaximiseWhenExposed(QWidget* window) : QObject(window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && window_->windowHandle()->isExposed()) {
+      watched->removeEventFilter(this);
+      window_->setWindowState(Qt::WindowMaximized);
+      deleteLater();
+    }
+    return false;
+  }
+
+private:
+  QWidget* window_;
+};
+
+}  // namespace
+
+void ShowMaximised(QWidget* window) {
+  // Qt still counts the hidden window as maximised and would not ask again.
+  window->setWindowState(Qt::WindowNoState);
+  window->winId();
+  window->windowHandle()->installEventFilter(new MaximiseWhenExposed(window));
+  window->show();
+}
 
 void ForgetStartMinimised(QWidget* window) {
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();

@@ -7,3 +7,8 @@ class QWidget;
 // the mark when the desktop restores the window, so a window hidden and shown again
 // would come back minimised. Clears the mark; nothing happens outside X11.
 void ForgetStartMinimised(QWidget* window);
+
+// Shows a hidden window maximised. A window manager forgets the state of a window that was
+// hidden, and one that is slow to see it hidden would drop the state set before showing;
+// so the window is shown as it is and maximised once the desktop has put it on screen.
+void ShowMaximised(QWidget* window);

@@ -166,15 +166,11 @@ void TStatusForm::HideMainWindow(bool hide) {
     main->setEnabled(false);
   } else {
     ForgetStartMinimised(main);
-    // Back as it was, maximised or normal; a minimised one comes back to be seen. The
-    // desktop dropped the window's state when it was hidden while Qt still counts it as
-    // maximised: only a change of state makes Qt tell the desktop again.
-    if (mainWasMaximised_) {
-      main->setWindowState(Qt::WindowNoState);
-      main->showMaximized();
-    } else {
+    // Back as it was, maximised or normal; a minimised one comes back to be seen.
+    if (mainWasMaximised_)
+      ShowMaximised(main);
+    else
       main->showNormal();
-    }
     main->setEnabled(true);
   }
 }
