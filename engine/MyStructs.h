@@ -63,5 +63,14 @@ struct Fi {
 // The extension of a name: from its last dot to the end, dot included; empty without a dot.
 std::string_view ExtensionOf(std::string_view name);
 
-// Text for the user from file-system bytes; bytes that are not UTF-8 show as U+FFFD.
+// Text for the user from file-system bytes, complete and unambiguous: UTF-8 as it is;
+// where the bytes are not all printable UTF-8, control and direction characters show as
+// escapes (\n, \t, \u202E ...), bytes that are not UTF-8 as \xE9, and a backslash as \\.
 QString DisplayText(std::string_view bytes);
+// The code point of the UTF-8 sequence at i and its length; length 0 where the bytes there
+// are no valid sequence (overlong, a surrogate, beyond U+10FFFF, cut off).
+char32_t Utf8At(std::string_view s, size_t i, size_t& length);
+// The bytes need escapes to be shown.
+bool NeedsEscapes(std::string_view bytes);
+// The bytes in hexadecimal, "6C 69 0A", for a name that needs escapes.
+QString ByteList(std::string_view bytes);

@@ -3,8 +3,10 @@
 #include "platform/MyShell.h"
 
 #include "engine/FoundFiles.h"
+#include "engine/MyStructs.h"
 #include "platform/DesktopApplications.h"
 #include "platform/ImageList.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -20,7 +22,6 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QMimeDatabase>
-#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 
@@ -87,10 +88,6 @@ OwnShellWindows* ownWindows = nullptr;
 void ShowOwnProperties(const std::string& path) {
   if (ownWindows)
     ownWindows->ShowProperties(path);
-}
-
-bool StartProgram(const QStringList& command, const QString& workingDir = QString()) {
-  return !command.isEmpty() && QProcess::startDetached(command.first(), command.mid(1), workingDir);
 }
 
 QStringList TypeChainOf(const std::string& path) {
@@ -206,7 +203,7 @@ bool ShellDesktop::OpenDocument(const std::string& path) {
   // ourselves is for systems without one. A failure after that passes silently, as a
   // failed start does on the other platforms.
   if (!QDesktopServices::openUrl(FileUrl(path)))
-    StartProgram(LaunchCommand(*program, DecodedPath(path), FileUrlOf(path)), program->workingDir);
+    StartProgram(LaunchCommand(*program, ArgumentText(path), FileUrlOf(path)), program->workingDir);
   return true;
 }
 
@@ -362,7 +359,7 @@ int MsgBox(const QString& text, const QString& caption, int flags) {
 
 QString FileNameOf(const std::string& path) {
   const size_t slash = path.rfind('/');
-  return QFile::decodeName(slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);
+  return DisplayText(slash == std::string::npos ? path : std::string_view(path).substr(slash + 1));
 }
 
 QString FileUrlOf(const std::string& path) {

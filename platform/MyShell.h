@@ -100,7 +100,7 @@ ImageList& SystemImageList();
 // The folder whose icon stands for group headers: the user's home folder.
 std::string WindowsDir();
 int MsgBox(const QString& text, const QString& caption, int flags);
-// The file name of a path: the part after its last '/'.
+// The file name of a path as shown: the part after its last '/'.
 QString FileNameOf(const std::string& path);
 // The file:// address of a path, its bytes percent-encoded so that any name survives.
 QString FileUrlOf(const std::string& path);

@@ -91,8 +91,15 @@ int TResultListView::GetOverlays(PNode node, int column) {
          (scan_.ProtectedBy(node).empty() ? NoOverlay : LockOverlay);
 }
 
-QString TResultListView::GetHint(PNode node, int) {
+QString TResultListView::GetHint(PNode node, int column) {
   QStringList lines;
+  // A name shown with escapes: its exact bytes.
+  if (const Fi* fi = tree_.NodeData(node); fi && tree_.GetNodeKind(node) != nkGroup) {
+    if (column == colName && NeedsEscapes(fi->Name.view()))
+      lines << QStringLiteral("Name (Bytes): ") + ByteList(fi->Name.view());
+    if (column == colDir && NeedsEscapes(fi->Dir.view()))
+      lines << QStringLiteral("Verzeichnis (Bytes): ") + ByteList(fi->Dir.view());
+  }
   if (const std::string& folder = scan_.ProtectedBy(node); !folder.empty())
     lines << QStringLiteral("Geschützt: ") + DisplayText(folder);
   if (LinkedToAnother(node))

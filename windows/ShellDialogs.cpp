@@ -2,7 +2,9 @@
 #include "windows/ShellDialogs.h"
 
 #include "engine/MyFunctions.h"
+#include "engine/MyStructs.h"
 #include "platform/MyShell.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -169,7 +171,7 @@ const DesktopApplication* OpenWithDialog::Selected() const {
 
 QStringList OpenWithDialog::Command() const {
   const DesktopApplication* app = Selected();
-  return app ? LaunchCommand(*app, QFile::decodeName(path_.c_str()), FileUrlOf(path_))
+  return app ? LaunchCommand(*app, ArgumentText(path_), FileUrlOf(path_))
              : QStringList();
 }
 
@@ -205,7 +207,7 @@ PropertiesDialog::PropertiesDialog(const std::string& path, QWidget* parent) : Q
   const size_t slash = path.rfind('/');
   const QString folder = slash == std::string::npos
                              ? QString()
-                             : QFile::decodeName(path.substr(0, slash == 0 ? 1 : slash).c_str());
+                             : DisplayText(std::string_view(path).substr(0, slash == 0 ? 1 : slash));
   AddField(QStringLiteral("Name"), name);
   AddField(QStringLiteral("Ordner"), folder);
   const QMimeType type = QMimeDatabase().mimeTypeForFile(QFile::decodeName(path.c_str()));
@@ -245,6 +247,7 @@ PropertiesDialog::PropertiesDialog(const std::string& path, QWidget* parent) : Q
 
 void PropertiesDialog::AddField(const QString& label, const QString& text) {
   auto* value = new QLabel(text);
+  value->setTextFormat(Qt::PlainText);  // a name with tags in it is a name
   value->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // Only names and folders grow long enough to need more than one line.
   value->setWordWrap(label == QLatin1String("Name") || label == QLatin1String("Ordner"));

@@ -1,5 +1,6 @@
 // Tests of the text forms of sizes, counts, durations and stamps and of the local-time conversion.
 #include "engine/MyFunctions.h"
+#include "engine/MyStructs.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,32 @@ TEST(FileTimeToLocalDateTime, UnconvertibleStampGivesZero) {
   TimeZoneGuard utc("UTC");
   EXPECT_EQ(FileTimeToLocalDateTime({std::numeric_limits<int64_t>::max(), 0}), 0.0);
   EXPECT_EQ(FileTimeToLocalDateTime({std::numeric_limits<int64_t>::min(), 0}), 0.0);
+}
+
+// Names as shown: complete and unambiguous, whatever bytes they are.
+TEST(DisplayText, Table) {
+  const std::pair<std::string, QString> cases[] = {
+      {"Brief.txt", "Brief.txt"},
+      {"Grüße.txt", "Grüße.txt"},
+      {"C:\\Daten", "C:\\Daten"},  // a plain name keeps its backslash
+      {"line\nbreak.txt", "line\\nbreak.txt"},
+      {"tab\there\r", "tab\\there\\r"},
+      {"M\xFCller", "M\\xFCller"},
+      {"a\\b\xFF", "a\\\\b\\xFF"},  // escaped: the backslash doubled
+      {"bell\x07", "bell\\x07"},
+      {"rechnung\u202Efdp.exe", "rechnung\\u202Efdp.exe"},
+      {"c1\u0085", "c1\\u0085"},
+      {"overlong\xC0\xAF", "overlong\\xC0\\xAF"},
+      {"surrogate\xED\xA0\x80", "surrogate\\xED\\xA0\\x80"},
+      {"cut\xE2\x82", "cut\\xE2\\x82"},
+      {"euro\xE2\x82\xAC", "euro€"},
+  };
+  for (const auto& [bytes, shown] : cases) {
+    EXPECT_EQ(DisplayText(bytes), shown) << bytes;
+    EXPECT_EQ(NeedsEscapes(bytes), shown != QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))
+        << bytes;
+  }
+  EXPECT_EQ(ByteList("l\n\xE9"), "6C 0A E9");
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include "engine/MyFunctions.h"
 #include "platform/DesktopApplications.h"
 #include "platform/ImageList.h"
+#include "platform/ProgramStart.h"
 #include "windows/ShellDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QLabel>
 #include <QString>
 #include <QStringList>
 
@@ -233,6 +235,34 @@ TEST(FileUrlOf, EncodesEveryByte) {
   EXPECT_EQ(FileUrlOf("/tmp/\xC3\xA4.txt"), QStringLiteral("file:///tmp/%C3%A4.txt"));
 }
 
+// --- Programs started on a file ------------------------------------------------------------
+
+// Whatever bytes a name is, the program started on it receives exactly those.
+TEST(StartProgram, HandsEveryNameOverByteForByte) {
+  TempTree tree;
+  const std::string names[] = {"Brief.txt", "Gr\xC3\xBC\xC3\x9F""e", "M\xFCller", "line\nbreak",
+                               "\xED\xA0\x80surrogate", "\xF0\x9F\x98\x80 smile"};
+  int n = 0;
+  for (const std::string& name : names) {
+    EXPECT_EQ(ArgumentBytes(ArgumentText(name)), name);
+    const std::string out = tree.Root() + "out" + std::to_string(n++);
+    ASSERT_TRUE(StartProgram({"sh", "-c", "printf '%s' \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"",
+                              "sh", ArgumentText(name), ArgumentText(out)},
+                             QString::fromStdString(tree.Root())));
+    for (int wait = 0; wait < 500 && ::access(out.c_str(), F_OK) != 0; ++wait)
+      ::usleep(10000);
+    EXPECT_EQ(TempTree::Contents(out), name);
+  }
+}
+
+TEST(StartProgram, SaysWhenAProgramCannotStart) {
+  EXPECT_FALSE(StartProgram({"tavinor-no-such-program"}));
+  EXPECT_FALSE(StartProgram({"/nonexistent/program"}));
+  EXPECT_FALSE(StartProgram({"/bin/true"}, QStringLiteral("/nonexistent/folder")));
+  EXPECT_FALSE(StartProgram({}));
+  EXPECT_TRUE(StartProgram({"true"}));
+}
+
 // --- Exec lines --------------------------------------------------------------------------
 
 TEST(ExpandExec, FieldCodesAndQuoting) {
@@ -448,6 +478,19 @@ TEST(PropertiesDialog, ShowsTheFilesFacts) {
   EXPECT_EQ(dialog.Field("Geändert"), FormatStamp(FileTimeToLocalDateTime({1600000000, 0})));
   EXPECT_EQ(dialog.Field("Berechtigungen"), QStringLiteral("rw-r-----"));
   EXPECT_FALSE(dialog.Field("Besitzer").isEmpty());
+}
+
+// Names that cannot be shown as they are show with escapes, never as markup.
+TEST(PropertiesDialog, ShowsEveryNameCompletely) {
+  TempTree tree;
+  const std::string file = tree.File("M\xFCller/<b>line\nbreak.txt", "x");
+  PropertiesDialog dialog(file);
+  EXPECT_EQ(dialog.Field("Name"), QStringLiteral("<b>line\\nbreak.txt"));
+  EXPECT_EQ(dialog.Field("Ordner"), QString::fromStdString(tree.Root()) + "M\\xFCller");
+  for (QLabel* label : dialog.findChildren<QLabel*>())
+    if (label->text() == dialog.Field("Name")) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
 }
 
 }  // namespace

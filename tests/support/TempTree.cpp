@@ -1,13 +1,23 @@
 // Temporary trees for tests.
 #include "TempTree.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 TempTree::TempTree() {
   if (!dir_.isValid())
     throw std::runtime_error("no temporary folder");
+  // Qt removes by decoded names and leaves behind those that are not UTF-8.
+  dir_.setAutoRemove(false);
+}
+
+TempTree::~TempTree() {
+  std::error_code ignored;
+  std::filesystem::remove_all(Root(), ignored);
 }
 
 std::string TempTree::Root() const {
@@ -29,4 +39,16 @@ std::string TempTree::File(std::string_view relative, std::string_view contents)
   std::fwrite(contents.data(), 1, contents.size(), f);
   std::fclose(f);
   return path;
+}
+
+std::string TempTree::Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+unsigned long TempTree::InodeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }

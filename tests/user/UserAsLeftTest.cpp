@@ -1,18 +1,26 @@
 // The program keeps what the user left: a maximised window stays maximised through a
-// search, and the search dialog's folder is the folder the user picked.
+// search, names show as they are on disk, and the search dialog's folder is the folder
+// the user picked.
 #include "../support/TempTree.h"
 #include "UserSession.h"
+#include "engine/MyStructs.h"
+#include "engine/NodeCompare.h"
+#include "platform/TreeList.h"
 #include "windows/f_Main.h"
+#include "windows/f_Options.h"
 #include "windows/f_SearchDialog.h"
 #include "windows/f_Status.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
 #include <filesystem>
@@ -42,6 +50,122 @@ TEST(UserAsLeft, AMaximisedWindowStaysMaximisedThroughASearch) {
     EXPECT_TRUE(s.WaitFor([&] { return Maximised(s); })) << "back at its normal size";
     EXPECT_GT(s.Gui([&] { return s.Main()->width(); }), screen.width() * 9 / 10);
     s.Shot(s.Main(), "maximised-after-search.png");
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+// The group's member whose path is the given one.
+PNode MemberAt(UserSession& s, PNode group, const std::string& path) {
+  return s.Gui([&] {
+    const ResultTree& t = s.Main()->Tree();
+    for (PNode n = t.FirstChildOf(group); n != NoNode; n = t.NextSiblingOf(n))
+      if (t.NodeData(n)->Path() == path)
+        return n;
+    return NoNode;
+  });
+}
+
+QString Shown(UserSession& s, PNode node, int column) {
+  return s.Gui([&] {
+    ResultTreeModel& model = s.Main()->ListView->Model();
+    return model.data(model.IndexOf(node, column), Qt::DisplayRole).toString();
+  });
+}
+
+// A line break and bytes that are not UTF-8 show as escapes, the tooltip gives the bytes,
+// and opening, showing the folder and linking reach the file under its real name.
+TEST(UserAsLeft, UnusualNamesShowWholeAndCommandsReachTheirBytes) {
+  TempTree tree;
+  const std::string broken = tree.File("a/line\nbreak.txt", std::string(6000, 'n'));
+  const std::string brokenCopy = tree.File("b/line\nbreak.txt", std::string(6000, 'n'));
+  const std::string mueller = tree.File("M\xFCller/Lied.mp3", std::string(5000, 'm'));
+  const std::string accent = tree.File("x/Lied\xE9.mp3", std::string(5000, 'm'));
+  UserSession s;
+  s.Run([&] {
+    s.SearchFolder(tree.Root());
+    s.Click(s.Forms().StatusForm->CancelButton);
+    const ResultTree& t = s.Main()->Tree();
+    const PNode lines = s.Gui([&] { return t.FirstNode(); });
+    const PNode songs = s.Gui([&] { return t.NextSiblingOf(lines); });
+    const PNode copy = MemberAt(s, lines, brokenCopy);
+    const PNode inMueller = MemberAt(s, songs, mueller);
+    ASSERT_NE(copy, NoNode);
+    ASSERT_NE(inMueller, NoNode);
+
+    EXPECT_EQ(Shown(s, copy, colName), "line\\nbreak.txt");
+    EXPECT_EQ(Shown(s, MemberAt(s, songs, accent), colName), "Lied\\xE9.mp3");
+    EXPECT_TRUE(Shown(s, inMueller, colDir).endsWith("/M\\xFCller/")) << Shown(s, inMueller, colDir).toStdString();
+    s.Input().MoveTo(s.AtRow(copy, colName));
+    EXPECT_TRUE(s.WaitFor([] {
+      return QToolTip::isVisible() &&
+             QToolTip::text() == "Name (Bytes): 6C 69 6E 65 0A 62 72 65 61 6B 2E 74 78 74";
+    })) << "tooltip: " << s.Gui([] { return QToolTip::text(); }).toStdString();
+    s.Shot(s.Main(), "unusual-names.png");
+
+    s.Input().Click(s.AtRow(inMueller, colName));
+    ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ListView->FirstSelected() == inMueller; }));
+    s.Input().Key(XK_Return);
+    EXPECT_TRUE(s.WaitFor([&] { return !s.desktop.documents.empty(); }, 3000));
+    EXPECT_EQ(s.Gui([&] { return s.desktop.documents.back(); }), mueller);
+    s.Input().Key(XK_F2);
+    EXPECT_TRUE(s.WaitFor([&] { return !s.desktop.folders.empty(); }, 3000));
+    EXPECT_EQ(s.Gui([&] { return s.desktop.folders.back(); }), tree.Root() + "M\xFCller/");
+
+    s.TickAllButFirst(lines);
+    s.ChooseFromRowMenu(t.LastChildOf(lines), "Durch harte Verknüpfungen ersetzen");
+    s.AnswerMessageBox("Ja");
+    ASSERT_TRUE(s.WaitFor([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(TempTree::InodeOf(broken), TempTree::InodeOf(brokenCopy));
+    EXPECT_NE(TempTree::InodeOf(broken), 0u);
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+// Deleted and moved to the trash under their real names.
+TEST(UserAsLeft, UnusualNamesAreDeletedAndTrashedAsTheyAre) {
+  TempTree home;  // this test runs in a process of its own
+  qputenv("HOME", QByteArray::fromStdString(home.Root()));
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.Root() + ".local/share"));
+  const std::string trash = home.Root() + ".local/share/Trash/";
+  TempTree tree;
+  for (const char* name : {"delete/a/Brief\xF6\n.odt", "delete/b/Brief\xF6\n.odt"})
+    tree.File(name, std::string(6000, 'b'));
+  for (const char* name : {"trash/a/Notiz\x01\xFF.txt", "trash/b/Notiz\x01\xFF.txt"})
+    tree.File(name, std::string(5000, 'n'));
+  UserSession s;
+  s.Run([&] {
+    const ResultTree& t = s.Main()->Tree();
+    // Searches the folder, ticks the copy that the menu picks and deletes it; the path of
+    // the member kept and of the copy.
+    const auto searchAndDelete = [&](const std::string& folder) {
+      s.SearchFolder(folder);
+      s.Click(s.Forms().StatusForm->CancelButton);
+      const PNode group = s.Gui([&] { return t.FirstNode(); });
+      const std::string kept = s.Gui([&] { return t.NodeData(t.FirstChildOf(group))->Path(); });
+      const std::string copy = s.Gui([&] { return t.NodeData(t.LastChildOf(group))->Path(); });
+      s.TickAllButFirst(group);
+      s.FocusMain();
+      s.ClickToolButton("TDeleteButton");
+      s.AnswerMessageBox("Ja");
+      EXPECT_TRUE(s.WaitFor([&] { return !QApplication::activeModalWidget(); }));
+      return std::pair(kept, copy);
+    };
+    const auto [kept, deleted] = searchAndDelete(tree.Root() + "delete");
+    EXPECT_FALSE(std::filesystem::exists(deleted));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+
+    s.ChooseFromMenuBar("Ansicht", "Optionen");
+    TOptionsForm* options = s.Forms().OptionsForm;
+    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    s.Click(options->UseTrash);
+    ASSERT_TRUE(s.WaitFor([&] { return options->UseTrash->isChecked(); }));
+    s.Input().Key(XK_Escape);
+    ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
+    const std::string trashed = searchAndDelete(tree.Root() + "trash").second;
+    EXPECT_FALSE(std::filesystem::exists(trashed));
+    EXPECT_TRUE(TempTree::Contents(trash + "files/Notiz\x01\xFF.txt") == std::string(5000, 'n'));
+    EXPECT_NE(TempTree::Contents(trash + "info/Notiz\x01\xFF.txt.trashinfo").find("Notiz%01%FF.txt"),
+              std::string::npos);
     EXPECT_TRUE(s.CloseProgram());
   });
 }

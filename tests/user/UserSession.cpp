@@ -333,6 +333,12 @@ void UserSession::ChooseFromRowMenu(PNode row, const QString& item, const QStrin
   ChooseFromOpenMenu(Main()->PopupMenu, item, subItem);
 }
 
+void UserSession::TickAllButFirst(PNode group) {
+  ChooseFromRowMenu(group, "Markieren", "Alle, außer 1.Element");
+  const ResultTree& t = Main()->Tree();
+  ASSERT_TRUE(WaitFor([&] { return t.GetCheckState(t.LastChildOf(group)) == csCheckedNormal; }));
+}
+
 QPoint UserSession::AtHeader(int column) {
   QHeaderView* header = Main()->ListView->header();
   return Gui([&] {

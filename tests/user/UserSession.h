@@ -89,6 +89,8 @@ public:
   void OpenRowMenu(PNode row);
   // Right-clicks a row and clicks an item of its context menu (a submenu's item too).
   void ChooseFromRowMenu(PNode row, const QString& item, const QString& subItem = QString());
+  // Ticks every member but the first of every group from the row's context menu.
+  void TickAllButFirst(PNode group);
   // Screen position of a column's title in the result list's header.
   QPoint AtHeader(int column);
   // A click on the main window's status bar, where it does nothing but take the keyboard.

@@ -17,29 +17,8 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
-
-ino_t InodeOf(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-// Ticks all but the first member of the group through the context menu.
-void TickCopies(UserSession& s, PNode group) {
-  s.ChooseFromRowMenu(group, "Markieren", "Alle, außer 1.Element");
-  const ResultTree& t = s.Main()->Tree();
-  ASSERT_TRUE(s.WaitFor([&] { return t.GetCheckState(t.LastChildOf(group)) == csCheckedNormal; }));
-}
 
 TEST(UserTrashAndLinks, CopiesReplacedByLinksShowTheLinkMark) {
   TempTree tree;
@@ -52,15 +31,15 @@ TEST(UserTrashAndLinks, CopiesReplacedByLinksShowTheLinkMark) {
     s.Click(s.Forms().StatusForm->CancelButton);
     const ResultTree& t = s.Main()->Tree();
     const PNode group = s.Gui([&] { return t.FirstNode(); });
-    TickCopies(s, group);
+    s.TickAllButFirst(group);
     const PNode second = s.Gui([&] { return t.LastChildOf(group); });
 
     s.ChooseFromRowMenu(second, "Durch harte Verknüpfungen ersetzen");
     EXPECT_TRUE(s.MessageBoxText().startsWith("Diese Funktion ersetzt alle"));
     s.AnswerMessageBox("Ja");
     ASSERT_TRUE(s.WaitFor([&] { return !QApplication::activeModalWidget(); }));
-    EXPECT_EQ(InodeOf(copy), InodeOf(kept));
-    EXPECT_EQ(Contents(copy), content);
+    EXPECT_EQ(TempTree::InodeOf(copy), TempTree::InodeOf(kept));
+    EXPECT_EQ(TempTree::Contents(copy), content);
     // Both rows stay, unticked, and both carry the link mark.
     EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate); }), 2);
     EXPECT_EQ(s.Gui([&] { return t.GetCheckState(second); }), csUncheckedNormal);
@@ -100,7 +79,7 @@ TEST(UserTrashAndLinks, WithTheTrashChosenDeletedCopiesLandInTheTrash) {
     s.SearchFolder(tree.Root());
     s.Click(s.Forms().StatusForm->CancelButton);
     const PNode group = s.Gui([&] { return s.Main()->Tree().FirstNode(); });
-    TickCopies(s, group);
+    s.TickAllButFirst(group);
     const ResultTree& t = s.Main()->Tree();
     const std::string kept = s.Gui([&] { return t.NodeData(t.FirstChildOf(group))->Path(); });
     const std::string copy = s.Gui([&] { return t.NodeData(t.LastChildOf(group))->Path(); });
@@ -112,8 +91,8 @@ TEST(UserTrashAndLinks, WithTheTrashChosenDeletedCopiesLandInTheTrash) {
     ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate) == 1; }));
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_TRUE(std::filesystem::exists(kept));
-    EXPECT_EQ(Contents(trash + "files/Brief.odt"), std::string(4000, 'b'));
-    EXPECT_NE(Contents(trash + "info/Brief.odt.trashinfo").find("Path=" + copy), std::string::npos);
+    EXPECT_EQ(TempTree::Contents(trash + "files/Brief.odt"), std::string(4000, 'b'));
+    EXPECT_NE(TempTree::Contents(trash + "info/Brief.odt.trashinfo").find("Path=" + copy), std::string::npos);
     EXPECT_TRUE(s.CloseProgram());
   });
 }
@@ -132,7 +111,7 @@ TEST(UserTrashAndLinks, ACopyThatCannotBeLinkedIsListedWithTheReason) {
     s.Click(s.Forms().StatusForm->CancelButton);
     const ResultTree& t = s.Main()->Tree();
     const PNode group = s.Gui([&] { return t.FirstNode(); });
-    TickCopies(s, group);
+    s.TickAllButFirst(group);
     const PNode second = s.Gui([&] { return t.LastChildOf(group); });
     const std::string ticked = s.Gui([&] { return t.NodeData(second)->Path(); });
 
@@ -148,7 +127,7 @@ TEST(UserTrashAndLinks, ACopyThatCannotBeLinkedIsListedWithTheReason) {
     s.Shot(QApplication::activeModalWidget(), "link-refused.png");
     s.AnswerMessageBox("OK");
     ASSERT_TRUE(s.WaitFor([&] { return !QApplication::activeModalWidget(); }));
-    EXPECT_NE(InodeOf(copy), InodeOf(kept));
+    EXPECT_NE(TempTree::InodeOf(copy), TempTree::InodeOf(kept));
     EXPECT_EQ(s.Gui([&] { return t.GetCheckState(second); }), csCheckedNormal);
     EXPECT_TRUE(s.CloseProgram());
   });
