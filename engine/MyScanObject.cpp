@@ -2,6 +2,7 @@
 #include "engine/MyScanObject.h"
 
 #include "engine/ContentComparer.h"
+#include "engine/MountInfo.h"
 #include "engine/OpenFiles.h"
 #include "engine/ProgressDisplay.h"
 #include "engine/ProtectedFolders.h"
@@ -26,6 +27,8 @@ void TScanObject::Execute() {
     if (openFileLimit_ == 0)
       openFileLimit_ = RaiseOpenFileLimit();
     walked_.clear();
+    filter_ = Filter.LeavesOutNothing() ? FilterCheck()
+                                        : FilterCheck(Filter, MountInfo::OfThisProcess());
     BeginSearch();
     SetStatusText(QStringLiteral("Suche Dateien..."));
     for (const QString& root : Roots) {

@@ -5,6 +5,7 @@
 
 #include "engine/MyStructs.h"
 #include "engine/ResultTree.h"
+#include "engine/SearchFilter.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -86,6 +87,8 @@ public:
   ResultTree* Tree = nullptr;
   ProgressDisplay* Display = nullptr;
   QStringList Roots;
+  // What the next search leaves out; the roots themselves are always searched.
+  SearchFilter Filter;
   bool Stopped = true;
   int64_t ElapsedSeconds = 0;
   int64_t NextTick = 0;
@@ -127,6 +130,7 @@ private:
   bool enterOnce(int fd, uint64_t parentDev, DirId& id);
   void startComparison();
 
+  FilterCheck filter_;
   // Folders walked in this search, so that overlapping roots walk each folder once.
   std::unordered_set<DirId, DirIdHash> walked_;
   // The pair being compared, and the names of the last pair compared: the nodes go once

@@ -108,14 +108,24 @@ void TScanObject::ScanDir(const std::string& Dir) {
     const WalkEntry& e = f.entries[f.next++];
     Tick();
     const char* name = e.name.c_str();
+    // What the filter leaves out is not even opened: a folder by its name, a file by its
+    // name and then its size.
+    if (e.type == DT_DIR && filter_.SkipsFolderNamed(e.name))
+      continue;
     if (e.type == DT_DIR || e.type == DT_UNKNOWN) {
       Descriptor sub(::openat(current.Get(), name,
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
       if (sub.Get() >= 0) {
         DirId subId;
-        if (!enterOnce(sub.Get(), f.dev, subId))
+        if ((e.type == DT_UNKNOWN && filter_.SkipsFolderNamed(e.name)) ||
+            !enterOnce(sub.Get(), f.dev, subId))
           continue;
+        const size_t parentEnd = path.size();
         path.append(e.name).push_back('/');
+        if (filter_.SkipsFolder(subId.dev, subId.ino, path)) {
+          path.resize(parentEnd);
+          continue;
+        }
         Frame child;
         child.dev = subId.dev;
         child.ino = subId.ino;
@@ -130,12 +140,14 @@ void TScanObject::ScanDir(const std::string& Dir) {
     } else if (e.type != DT_REG) {
       continue;  // links, FIFOs, sockets and devices are not files to compare
     }
+    if (filter_.SkipsFileNamed(e.name))
+      continue;
     struct statx sx {};
     // A file mounted over another one is the same file twice: neither is listed.
     if (::statx(current.Get(), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                 STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME,
                 &sx) != 0 ||
-        !S_ISREG(sx.stx_mode) || IsMountRoot(sx))
+        !S_ISREG(sx.stx_mode) || IsMountRoot(sx) || filter_.SkipsSize(int64_t(sx.stx_size)))
       continue;
     const PNode node = Tree->AppendChild();
     if (node == NoNode)
