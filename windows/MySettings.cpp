@@ -1,22 +1,26 @@
 // Settings persistence.
 #include "windows/MySettings.h"
 
+#include "engine/MyFunctions.h"
 #include "engine/ProtectedFolders.h"
 #include "platform/MyShell.h"
 #include "platform/Registry.h"
 #include "platform/TreeList.h"
 #include "windows/ColorSwatch.h"
+#include "windows/SearchFilterPage.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
 #include "windows/f_SearchDialog.h"
 #include "windows/f_Status.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
 #include <algorithm>
@@ -31,6 +35,11 @@ const QString StatusKey = MainKey + QStringLiteral("\\Status");
 const QString ToolbarsKey = MainKey + QStringLiteral("\\Toolbars");
 // One value per protected folder, named by its number, in the list's order.
 const QString ProtectedKey = MainKey + QStringLiteral("\\ProtectedFolders");
+// The search filter, and its excluded folders one value each.
+const QString SearchKey = MainKey + QStringLiteral("\\Search");
+const QString ExcludedKey = SearchKey + QStringLiteral("\\ExcludedFolders");
+// More would make the options page slow to fill; each is looked up once per search.
+constexpr size_t MaxExcluded = 10000;
 // Room kept for the other settings when a protected folder is added.
 constexpr qint64 OtherSettings = qint64(64) << 10;
 // The revision of our toolbar record; a record of another revision is not restored.
@@ -168,6 +177,79 @@ void ReadProtectedFolders(RegistryStore& store, TForms& forms, QStringList& prob
     return;
   }
   forms.MainForm->Protection().SetList(std::move(folders));
+}
+
+// A size of the search filter: a number the page can show, a unit it knows.
+int ReadFilterNumber(const RegistryKey& key, const QString& name, int highest) {
+  const int value = key.ReadInteger(name);
+  if (value < 0 || value > highest)
+    throw std::runtime_error(QStringLiteral("Der Wert \"%1\" (%2) liegt nicht zwischen 0 und %3.")
+                                 .arg(name, FormatCount(value), FormatCount(highest))
+                                 .toStdString());
+  return value;
+}
+
+void ReadSearchFilter(RegistryStore& store, TForms& forms, QStringList& problems) {
+  SearchFilterPage& page = *forms.OptionsForm->SearchSheet;
+  if (const RegistryKey* key = store.OpenKey(SearchKey, false)) {
+    const auto tick = [&](const char* name, QCheckBox* box) {
+      if (key->ValueExists(QString::fromLatin1(name)))
+        ReadValue(problems, [&] { box->setChecked(key->ReadBool(QString::fromLatin1(name))); });
+    };
+    const auto number = [&](const char* name, auto* control, int highest, auto set) {
+      if (key->ValueExists(QString::fromLatin1(name)))
+        ReadValue(problems, [&] {
+          (control->*set)(ReadFilterNumber(*key, QString::fromLatin1(name), highest));
+        });
+    };
+    tick("SkipSmaller", page.SkipSmaller);
+    number("SmallerThan", page.SmallerThan, page.SmallerThan->maximum(), &QSpinBox::setValue);
+    number("SmallerUnit", page.SmallerUnit, 3, &QComboBox::setCurrentIndex);
+    tick("SkipLarger", page.SkipLarger);
+    number("LargerThan", page.LargerThan, page.LargerThan->maximum(), &QSpinBox::setValue);
+    number("LargerUnit", page.LargerUnit, 3, &QComboBox::setCurrentIndex);
+    tick("SkipEmpty", page.SkipEmpty);
+    tick("SkipHidden", page.SkipHidden);
+    if (key->ValueExists(QStringLiteral("FilePatterns")))
+      ReadValue(problems, [&] {
+        std::vector<std::string> patterns;
+        size_t tooLong = 0, tooMany = 0;
+        for (const QString& line : key->ReadString(QStringLiteral("FilePatterns")).split(u'\n')) {
+          const std::string pattern = line.trimmed().toStdString();
+          if (pattern.empty())
+            continue;
+          if (pattern.size() > SearchFilter::MaxPatternLength)
+            ++tooLong;
+          else if (patterns.size() == SearchFilter::MaxPatterns)
+            ++tooMany;
+          else
+            patterns.push_back(pattern);
+        }
+        page.SetPatterns(patterns);
+        if (tooLong > 0)
+          problems << QStringLiteral("Dateien ausschließen: %1 Muster mit mehr als %2 Zeichen "
+                                     "wurden nicht übernommen.")
+                          .arg(FormatCount(int64_t(tooLong)))
+                          .arg(SearchFilter::MaxPatternLength);
+        if (tooMany > 0)
+          problems << QStringLiteral("Dateien ausschließen: Nur die ersten %1 Muster wurden "
+                                     "übernommen, %2 weitere nicht.")
+                          .arg(FormatCount(int64_t(SearchFilter::MaxPatterns)),
+                               FormatCount(int64_t(tooMany)));
+      });
+  }
+  if (const RegistryKey* list = store.OpenKey(ExcludedKey, false)) {
+    std::vector<std::string> entries;
+    const QStringList names = list->ValueNames();
+    for (const QString& name : names.mid(0, qsizetype(MaxExcluded)))
+      ReadValue(problems, [&] { entries.push_back(ReadPath(*list, name)); });
+    if (size_t(names.size()) > MaxExcluded)
+      problems << QStringLiteral("Verzeichnisse ausschließen: Nur die ersten %1 Einträge wurden "
+                                 "übernommen, %2 weitere nicht.")
+                      .arg(FormatCount(int64_t(MaxExcluded)),
+                           FormatCount(int64_t(size_t(names.size()) - MaxExcluded)));
+    page.SetExcluded(entries);
+  }
 }
 
 void ReadExportKey(const RegistryKey& key, TForms& forms, QStringList& problems) {
@@ -310,6 +392,7 @@ void LoadSettings(TForms& forms) {
       read(*key, forms, problems);
   }
   ReadProtectedFolders(store, forms, problems);
+  ReadSearchFilter(store, forms, problems);
   if (!problems.isEmpty())
     MsgBox(problems.join(QStringLiteral("\r\n")), Caption, MB_OK | MB_ICONERROR);
   LoadToolbars(store, *forms.MainForm);
@@ -346,6 +429,27 @@ bool StoreSettings(TForms& forms) {
       int number = 0;
       for (const std::string& folder : main.Protection().List())
         WritePath(*key, QString::number(++number), folder);
+    }
+    if (RegistryKey* key = store.OpenKey(SearchKey, true)) {
+      const SearchFilterPage& page = *o.SearchSheet;
+      key->WriteBool(QStringLiteral("SkipSmaller"), page.SkipSmaller->isChecked());
+      key->WriteInteger(QStringLiteral("SmallerThan"), page.SmallerThan->value());
+      key->WriteInteger(QStringLiteral("SmallerUnit"), page.SmallerUnit->currentIndex());
+      key->WriteBool(QStringLiteral("SkipLarger"), page.SkipLarger->isChecked());
+      key->WriteInteger(QStringLiteral("LargerThan"), page.LargerThan->value());
+      key->WriteInteger(QStringLiteral("LargerUnit"), page.LargerUnit->currentIndex());
+      key->WriteBool(QStringLiteral("SkipEmpty"), page.SkipEmpty->isChecked());
+      key->WriteBool(QStringLiteral("SkipHidden"), page.SkipHidden->isChecked());
+      QStringList patterns;
+      for (const std::string& pattern : page.Patterns())
+        patterns << QString::fromStdString(pattern);
+      key->WriteString(QStringLiteral("FilePatterns"), patterns.join(u'\n'));
+    }
+    store.DeleteKey(ExcludedKey);
+    if (RegistryKey* key = store.OpenKey(ExcludedKey, true)) {
+      int number = 0;
+      for (const std::string& entry : o.SearchSheet->Excluded())
+        WritePath(*key, QString::number(++number), entry);
     }
     if (RegistryKey* key = store.OpenKey(ExportKey, true)) {
       key->WriteString(QStringLiteral("Title"), o.ExportTitle->text());

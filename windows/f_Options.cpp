@@ -7,6 +7,7 @@
 #include "windows/HTMLHeader.h"
 #include "windows/MySettings.h"
 #include "windows/ProtectedFoldersModel.h"
+#include "windows/SearchFilterPage.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -163,6 +164,8 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
                    {16, 208, 353, 20}, true);
   ExportW3C = makeCheckBox(ExportSheet, "ExportW3C", QStringLiteral("W3C-Logo anzeigen"),
                            {16, 232, 353, 20}, true);
+  SearchSheet = new SearchFilterPage;
+  PageControl->addTab(SearchSheet, QStringLiteral("Suche"));
   PageControl->setCurrentIndex(0);
 
   HTMLHeader = new QListWidget(this);

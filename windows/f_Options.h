@@ -65,6 +65,8 @@ public:
   QListWidget* ExportSummary = nullptr;
   QCheckBox* ExportProtected = nullptr;
   QCheckBox* ExportW3C = nullptr;
+  // "Suche": what a search leaves out.
+  class SearchFilterPage* SearchSheet = nullptr;
   // Never shown: the report's head lines as its items.
   QListWidget* HTMLHeader = nullptr;
   QPushButton* ButtonClose = nullptr;

@@ -2,11 +2,12 @@
 #include "windows/f_SearchDialog.h"
 
 #include "engine/MountInfo.h"
-
 #include "engine/MyScanObject.h"
 #include "platform/MyShell.h"
 #include "platform/TreeList.h"
+#include "windows/SearchFilterPage.h"
 #include "windows/f_Main.h"
+#include "windows/f_Options.h"
 
 #include <QAction>
 #include <QDir>
@@ -350,6 +351,7 @@ void TSearchForm::FindClick() {
       if (driveTree_.GetCheckState(n) == csCheckedNormal)
         scan.Roots.append(QFile::decodeName(drives_[n].Root.c_str()));
   }
+  scan.Filter = forms_.OptionsForm->SearchSheet->Filter();
   close();
   scan.Execute();
 }

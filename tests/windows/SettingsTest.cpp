@@ -8,6 +8,7 @@
 #include "platform/TreeList.h"
 #include "windows/ColorSwatch.h"
 #include "windows/MySettings.h"
+#include "windows/SearchFilterPage.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
 #include "windows/f_SearchDialog.h"
@@ -19,13 +20,16 @@
 #include <sys/mount.h>
 #include <unistd.h>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -312,6 +316,75 @@ TEST_F(Settings, PathsComeBackByteForByte) {
   EXPECT_TRUE(desktop.boxes.empty());
   EXPECT_EQ(main->Protection().List(), folders);
   EXPECT_EQ(forms->SearchForm->SelectedFolder().toStdString() + "/", odd);
+}
+
+// The search filter comes back as it was set, its folders byte for byte.
+TEST_F(Settings, TheSearchFilterComesBack) {
+  const std::vector<std::string> excluded = {".git", "/home/anna/M\xFCller/", "node_modules",
+                                             "/home/anna/Zeile\nUmbruch/"};
+  const std::vector<std::string> patterns = {"*.tmp", "Thumbs.db", "[alt] *.bak", "Grüße?.txt"};
+  Start();
+  options->SaveSettings->setChecked(true);
+  SearchFilterPage& page = *options->SearchSheet;
+  page.SkipSmaller->setChecked(true);
+  page.SmallerThan->setValue(3);
+  page.SmallerUnit->setCurrentIndex(1);
+  page.SkipLarger->setChecked(true);
+  page.LargerThan->setValue(2);
+  page.LargerUnit->setCurrentIndex(3);
+  page.SkipEmpty->setChecked(true);
+  page.SkipHidden->setChecked(true);
+  page.SetExcluded(excluded);
+  page.SetPatterns(patterns);
+  ASSERT_TRUE(End());
+  Start();
+  EXPECT_TRUE(desktop.boxes.empty());
+  const SearchFilter filter = options->SearchSheet->Filter();
+  EXPECT_EQ(filter.SmallerThan, 3 * 1024);
+  EXPECT_EQ(filter.LargerThan, int64_t(2) << 30);
+  EXPECT_TRUE(filter.SkipEmpty);
+  EXPECT_TRUE(filter.SkipHidden);
+  EXPECT_EQ(filter.ExcludedFolders, excluded);
+  EXPECT_EQ(filter.FilePatterns, patterns);
+  EXPECT_EQ(options->SearchSheet->Summary->text(),
+            "Übersprungen werden: Dateien unter 3 KB, Dateien über 2 GB, leere Dateien, "
+            "versteckte Dateien und Verzeichnisse, 4 Verzeichnisse, 4 Dateimuster.");
+}
+
+// Hostile filter values cost nothing: a number out of range and a unit that does not
+// exist are named and left at their defaults, patterns beyond the limits are refused with
+// a count, and the rest of the settings load.
+TEST_F(Settings, HostileFilterValuesAreRefusedWithAMessage) {
+  QString patterns;
+  for (int i = 0; i < 200000; ++i)
+    patterns += QStringLiteral("*%1.x\n").arg(i);
+  patterns += QString(300, u'a');
+  {
+    RegistryStore store(File());
+    RegistryKey* main = store.OpenKey(QStringLiteral("\\Software\\Orv\\Tavinor"), true);
+    main->WriteBool(QStringLiteral("SaveSettings"), true);
+    RegistryKey* key = store.OpenKey(QStringLiteral("\\Software\\Orv\\Tavinor\\Search"), true);
+    key->WriteBool(QStringLiteral("SkipSmaller"), true);
+    key->WriteInteger(QStringLiteral("SmallerThan"), -1);
+    key->WriteInteger(QStringLiteral("SmallerUnit"), 9);
+    key->WriteBool(QStringLiteral("SkipEmpty"), true);
+    key->WriteString(QStringLiteral("FilePatterns"), patterns);
+    QDir().mkpath(Folder());
+    ASSERT_TRUE(store.Save());
+  }
+  Start();
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text.toStdString(),
+            "Der Wert \"SmallerThan\" (-1) liegt nicht zwischen 0 und 999.999.\r\n"
+            "Der Wert \"SmallerUnit\" (9) liegt nicht zwischen 0 und 3.\r\n"
+            "Dateien ausschließen: 1 Muster mit mehr als 255 Zeichen wurden nicht übernommen.\r\n"
+            "Dateien ausschließen: Nur die ersten 1.000 Muster wurden übernommen, 199.000 "
+            "weitere nicht.");
+  const SearchFilter filter = options->SearchSheet->Filter();
+  EXPECT_EQ(filter.SmallerThan, 1 << 20) << "the default, 1 MB, ticked as stored";
+  EXPECT_TRUE(filter.SkipEmpty);
+  EXPECT_EQ(filter.FilePatterns.size(), SearchFilter::MaxPatterns);
+  EXPECT_TRUE(options->SaveSettings->isChecked());
 }
 
 // A protected folder that would make the settings too large to be read again is refused

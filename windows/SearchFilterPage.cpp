@@ -1,0 +1,257 @@
+// The search filter's options page.
+#include "windows/SearchFilterPage.h"
+
+#include "engine/MyFunctions.h"
+#include "engine/MyStructs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int EntryRole = Qt::UserRole;  // the entry's bytes
+
+QComboBox* MakeUnits(const char* name, int unit, QWidget* parent) {
+  auto* units = new QComboBox(parent);
+  units->setObjectName(QString::fromLatin1(name));
+  units->addItems({QStringLiteral("Byte"), QStringLiteral("KB"), QStringLiteral("MB"),
+                   QStringLiteral("GB")});
+  units->setCurrentIndex(unit);
+  return units;
+}
+
+QSpinBox* MakeNumber(const char* name, int value, QWidget* parent) {
+  auto* number = new QSpinBox(parent);
+  number->setObjectName(QString::fromLatin1(name));
+  number->setRange(0, 999999);
+  number->setValue(value);
+  return number;
+}
+
+QCheckBox* MakeCheckBox(const char* name, const QString& text, QWidget* parent) {
+  auto* box = new QCheckBox(text, parent);
+  box->setObjectName(QString::fromLatin1(name));
+  return box;
+}
+
+QPushButton* MakeButton(const char* name, const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
+}
+
+}  // namespace
+
+SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolder_(QDir::homePath()) {
+  setObjectName(QStringLiteral("SearchSheet"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 12, 16, 8);
+  layout->setSpacing(5);
+  const auto sizeRow = [&](QCheckBox* box, QSpinBox* number, QComboBox* units) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(box);
+    row->addWidget(number);
+    row->addWidget(units);
+    row->addWidget(new QLabel(QStringLiteral("überspringen"), this));
+    row->addStretch();
+    layout->addLayout(row);
+  };
+  SkipSmaller = MakeCheckBox("SkipSmaller", QStringLiteral("Dateien kleiner als"), this);
+  SmallerThan = MakeNumber("SmallerThan", 1, this);
+  SmallerUnit = MakeUnits("SmallerUnit", 2, this);
+  sizeRow(SkipSmaller, SmallerThan, SmallerUnit);
+  SkipLarger = MakeCheckBox("SkipLarger", QStringLiteral("Dateien größer als"), this);
+  LargerThan = MakeNumber("LargerThan", 4, this);
+  LargerUnit = MakeUnits("LargerUnit", 3, this);
+  sizeRow(SkipLarger, LargerThan, LargerUnit);
+  SkipEmpty = MakeCheckBox("SkipEmpty", QStringLiteral("Leere Dateien überspringen"), this);
+  layout->addWidget(SkipEmpty);
+  SkipHidden = MakeCheckBox(
+      "SkipHidden", QStringLiteral("Versteckte Dateien und Verzeichnisse überspringen"), this);
+  layout->addWidget(SkipHidden);
+
+  layout->addWidget(new QLabel(QStringLiteral("Verzeichnisse ausschließen:"), this));
+  ExcludedFolders = new QListWidget(this);
+  ExcludedFolders->setObjectName(QStringLiteral("ExcludedFolders"));
+  ExcludedFolders->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ExcludedFolders->setUniformItemSizes(true);
+  layout->addWidget(ExcludedFolders, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  AddExcludedName = MakeButton("AddExcludedName", QStringLiteral("Name..."), this);
+  AddExcludedFolder = MakeButton("AddExcludedFolder", QStringLiteral("Hinzufügen..."), this);
+  RemoveExcluded = MakeButton("RemoveExcluded", QStringLiteral("Entfernen"), this);
+  RemoveExcluded->setEnabled(false);
+  for (QPushButton* button : {AddExcludedName, AddExcludedFolder, RemoveExcluded})
+    buttons->addWidget(button);
+  layout->addLayout(buttons);
+
+  layout->addWidget(new QLabel(QStringLiteral("Dateien ausschließen:"), this));
+  FilePatterns = new QPlainTextEdit(this);
+  FilePatterns->setObjectName(QStringLiteral("FilePatterns"));
+  FilePatterns->setPlaceholderText(QStringLiteral("*.tmp"));
+  FilePatterns->setLineWrapMode(QPlainTextEdit::NoWrap);
+  layout->addWidget(FilePatterns, 1);
+
+  Summary = new QLabel(this);
+  Summary->setObjectName(QStringLiteral("FilterSummary"));
+  Summary->setWordWrap(true);
+  Summary->setTextFormat(Qt::PlainText);
+  layout->addWidget(Summary);
+
+  connect(AddExcludedFolder, &QPushButton::clicked, this, &SearchFilterPage::AddFolderClick);
+  connect(AddExcludedName, &QPushButton::clicked, this, &SearchFilterPage::AddNameClick);
+  connect(RemoveExcluded, &QPushButton::clicked, this, &SearchFilterPage::RemoveClick);
+  connect(ExcludedFolders, &QListWidget::itemSelectionChanged, this,
+          [this] { RemoveExcluded->setEnabled(!ExcludedFolders->selectedItems().isEmpty()); });
+  for (QCheckBox* box : {SkipSmaller, SkipLarger, SkipEmpty, SkipHidden})
+    connect(box, &QCheckBox::toggled, this, &SearchFilterPage::UpdateSummary);
+  for (QSpinBox* number : {SmallerThan, LargerThan})
+    connect(number, &QSpinBox::valueChanged, this, &SearchFilterPage::UpdateSummary);
+  for (QComboBox* units : {SmallerUnit, LargerUnit})
+    connect(units, &QComboBox::currentIndexChanged, this, &SearchFilterPage::UpdateSummary);
+  connect(FilePatterns, &QPlainTextEdit::textChanged, this, &SearchFilterPage::UpdateSummary);
+  UpdateSummary();
+}
+
+int64_t SearchFilterPage::Bytes(int n, int unit) {
+  return int64_t(n) << (10 * std::clamp(unit, 0, 3));
+}
+
+SearchFilter SearchFilterPage::Filter() const {
+  SearchFilter filter;
+  if (SkipSmaller->isChecked())
+    filter.SmallerThan = Bytes(SmallerThan->value(), SmallerUnit->currentIndex());
+  if (SkipLarger->isChecked())
+    filter.LargerThan = Bytes(LargerThan->value(), LargerUnit->currentIndex());
+  filter.SkipEmpty = SkipEmpty->isChecked();
+  filter.SkipHidden = SkipHidden->isChecked();
+  filter.ExcludedFolders = Excluded();
+  filter.FilePatterns = Patterns();
+  return filter;
+}
+
+std::vector<std::string> SearchFilterPage::Excluded() const {
+  std::vector<std::string> entries;
+  for (int i = 0; i < ExcludedFolders->count(); ++i)
+    entries.push_back(ExcludedFolders->item(i)->data(EntryRole).toByteArray().toStdString());
+  return entries;
+}
+
+void SearchFilterPage::SetExcluded(const std::vector<std::string>& entries) {
+  ExcludedFolders->clear();
+  for (const std::string& entry : entries)
+    AddExcluded(entry);
+}
+
+void SearchFilterPage::AddExcluded(const std::string& entry) {
+  if (entry.empty())
+    return;
+  const QByteArray bytes = QByteArray::fromStdString(entry);
+  for (int i = 0; i < ExcludedFolders->count(); ++i)
+    if (ExcludedFolders->item(i)->data(EntryRole).toByteArray() == bytes)
+      return;
+  auto* item = new QListWidgetItem(DisplayText(entry), ExcludedFolders);
+  item->setData(EntryRole, bytes);
+  ExcludedFolders->scrollToItem(item);
+  UpdateSummary();
+}
+
+std::vector<std::string> SearchFilterPage::Patterns() const {
+  std::vector<std::string> patterns;
+  for (const QString& line : FilePatterns->toPlainText().split(u'\n')) {
+    const QString pattern = line.trimmed();
+    if (!pattern.isEmpty())
+      patterns.push_back(pattern.toStdString());
+  }
+  return patterns;
+}
+
+void SearchFilterPage::SetPatterns(const std::vector<std::string>& patterns) {
+  QStringList lines;
+  for (const std::string& pattern : patterns)
+    lines << QString::fromStdString(pattern);
+  FilePatterns->setPlainText(lines.join(u'\n'));
+}
+
+void SearchFilterPage::AddFolderClick() {
+  QFileDialog dialog(this, QStringLiteral("Verzeichnis ausschließen"), lastFolder_);
+  dialog.setObjectName(QStringLiteral("FolderDialog"));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);  // above the options, which stay on top
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return;
+  const QString chosen = dialog.selectedFiles().constFirst();
+  const QString real = QFileInfo(chosen).canonicalFilePath();
+  const QString folder = real.isEmpty() ? chosen : real;
+  lastFolder_ = QFileInfo(folder).path();
+  std::string entry = QFile::encodeName(folder).toStdString();
+  if (entry.back() != '/')
+    entry += '/';
+  AddExcluded(entry);
+}
+
+void SearchFilterPage::AddNameClick() {
+  QInputDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("NameDialog"));
+  dialog.setWindowTitle(QStringLiteral("Verzeichnisse ausschließen"));
+  dialog.setLabelText(
+      QStringLiteral("Name der Verzeichnisse, die überall übersprungen werden (zum Beispiel .git):"));
+  dialog.setOkButtonText(QStringLiteral("OK"));
+  dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  const QString name = dialog.textValue().trimmed();
+  // A name with a '/' would be taken for a folder; "." and ".." name no folder.
+  if (name.isEmpty() || name.contains(u'/') || name == QLatin1String(".") ||
+      name == QLatin1String(".."))
+    return;
+  AddExcluded(name.toStdString());
+}
+
+void SearchFilterPage::RemoveClick() {
+  qDeleteAll(ExcludedFolders->selectedItems());
+  UpdateSummary();
+}
+
+void SearchFilterPage::UpdateSummary() {
+  const SearchFilter filter = Filter();
+  QStringList parts;
+  if (filter.SmallerThan > 0)
+    parts << QStringLiteral("Dateien unter %1 %2")
+                 .arg(SmallerThan->value())
+                 .arg(SmallerUnit->currentText());
+  if (filter.LargerThan >= 0)
+    parts << QStringLiteral("Dateien über %1 %2")
+                 .arg(LargerThan->value())
+                 .arg(LargerUnit->currentText());
+  if (filter.SkipEmpty)
+    parts << QStringLiteral("leere Dateien");
+  if (filter.SkipHidden)
+    parts << QStringLiteral("versteckte Dateien und Verzeichnisse");
+  if (const size_t n = filter.ExcludedFolders.size(); n > 0)
+    parts << (n == 1 ? QStringLiteral("1 Verzeichnis")
+                     : QStringLiteral("%1 Verzeichnisse").arg(FormatCount(int64_t(n))));
+  if (const size_t n = filter.FilePatterns.size(); n > SearchFilter::MaxPatterns)
+    parts << QStringLiteral("die ersten %1 Dateimuster (die übrigen %2 zählen nicht)")
+                 .arg(FormatCount(int64_t(SearchFilter::MaxPatterns)),
+                      FormatCount(int64_t(n - SearchFilter::MaxPatterns)));
+  else if (n > 0)
+    parts << QStringLiteral("%1 Dateimuster").arg(FormatCount(int64_t(n)));
+  Summary->setText(parts.isEmpty() ? QString()
+                                   : QStringLiteral("Übersprungen werden: ") +
+                                         parts.join(QStringLiteral(", ")) + u'.');
+}
