@@ -9,9 +9,11 @@
 #include "windows/f_Status.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
@@ -51,7 +53,14 @@ TApplication::~TApplication() {
   SetOwnShellWindows(nullptr);
 }
 
-int TApplication::Run() {
+int TApplication::Run(const std::vector<std::string>& folders) {
   main_->show();
+  if (!folders.empty()) {
+    QStringList roots;
+    for (const std::string& folder : folders)
+      roots << QFile::decodeName(folder.c_str());
+    // From the event loop, as the search dialog's OK would start it.
+    QTimer::singleShot(0, search_.get(), [this, roots] { search_->SearchFolders(roots); });
+  }
   return QApplication::exec();
 }

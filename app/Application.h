@@ -5,14 +5,17 @@
 #include "windows/Forms.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class TApplication {
 public:
   TApplication();
   ~TApplication();
 
-  // Shows the main window and runs the event loop; the exit code.
-  int Run();
+  // Shows the main window, searches the folders (if any) and runs the event loop; the
+  // exit code.
+  int Run(const std::vector<std::string>& folders = {});
   TForms& Forms() { return forms_; }
 
 private:

@@ -1,16 +1,40 @@
 // Tavinor: finds duplicate files.
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "platform/ProcessPriority.h"
 
 #include <QApplication>
+#include <unistd.h>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
+  // Before Qt starts: help, the version and a wrong argument need no window, nor a screen.
+  char cwd[PATH_MAX];
+  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                            ::getcwd(cwd, sizeof cwd) ? cwd : "/");
+  switch (line.action) {
+  case CommandLine::Action::Help:
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  case CommandLine::Action::Version:
+    std::fputs(VersionText().c_str(), stdout);
+    return 0;
+  case CommandLine::Action::Error:
+    std::fputs(line.error.c_str(), stderr);
+    return 2;
+  case CommandLine::Action::Start:
+    break;
+  }
   // Before Qt starts its threads, so that every thread inherits the idle priority.
   LowerProcessPriority();
-  QApplication app(argc, argv);
+  int qtArgc = 1;  // the folders are ours, not Qt's options
+  QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavinor"));
   QApplication::setOrganizationName(QStringLiteral("Orv"));
   QApplication::setDesktopFileName(QStringLiteral("tavinor"));
   TApplication tavinor;
-  return tavinor.Run();
+  return tavinor.Run(line.folders);
 }

@@ -8,6 +8,7 @@
 #include "windows/MySettings.h"
 #include "windows/ResultListView.h"
 #include "windows/f_Options.h"
+#include "windows/f_SearchDialog.h"
 #include "windows/f_Status.h"
 #include "windows/f_Sum.h"
 #include "windows/f_Version.h"
@@ -16,11 +17,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -39,6 +46,7 @@ TMainForm::TMainForm(TForms& forms) : forms_(forms), tree_(ResultColumnCount) {
   setWindowTitle(QStringLiteral("Tavinor"));
   setMinimumSize(500, 400);
   resize(1025, 572);
+  setAcceptDrops(true);
 
   Menu = new QMenuBar(this);
   Menu->setObjectName(QStringLiteral("Menu"));
@@ -177,6 +185,33 @@ void TMainForm::FormPaint() {
     ListView->setFont(f);
   if (ListView->header()->font() != f)
     ListView->header()->setFont(f);
+}
+
+namespace {
+
+QStringList DroppedFolders(const QMimeData* data) {
+  QStringList folders;
+  if (data && data->hasUrls())
+    for (const QUrl& url : data->urls())
+      if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
+        folders << url.toLocalFile();
+  return folders;
+}
+
+}  // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFolders(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  const QStringList folders = DroppedFolders(event->mimeData());
+  if (folders.isEmpty())
+    return;
+  event->acceptProposedAction();
+  // After the drop has ended: the file manager waits for its answer.
+  QTimer::singleShot(0, this, [this, folders] { forms_.SearchForm->SearchFolders(folders); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -343,16 +343,24 @@ void TSearchForm::SelectFolder(const QString& path) {
 }
 
 void TSearchForm::FindClick() {
-  TScanObject& scan = scan_;
+  QStringList roots;
   if (PageControl->currentIndex() != 0) {
-    scan.Roots.append(SelectedFolder());
+    roots.append(SelectedFolder());
   } else {
     for (PNode n = driveTree_.FirstNode(); n != NoNode; n = driveTree_.NextNode(n))
       if (driveTree_.GetCheckState(n) == csCheckedNormal)
-        scan.Roots.append(QFile::decodeName(drives_[n].Root.c_str()));
+        roots.append(QFile::decodeName(drives_[n].Root.c_str()));
   }
-  scan.Filter = forms_.OptionsForm->SearchSheet->Filter();
   close();
+  SearchFolders(roots);
+}
+
+void TSearchForm::SearchFolders(const QStringList& folders) {
+  TScanObject& scan = scan_;
+  if (!scan.Stopped)
+    return;
+  scan.Roots = folders;
+  scan.Filter = forms_.OptionsForm->SearchSheet->Filter();
   scan.Execute();
 }
 

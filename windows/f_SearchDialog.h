@@ -47,6 +47,9 @@ public:
   QString FolderToKeep() const;
 
   void FindClick();
+  // Searches the folders as if they were chosen here and OK pressed; nothing while a
+  // search runs.
+  void SearchFolders(const QStringList& folders);
   void CloseClick();
   void PSelectHDDClick();
   void PSelectAllClick();

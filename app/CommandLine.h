@@ -1,0 +1,21 @@
+// The command line: folders to search at once, or a request for help or the version.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+  enum class Action { Start, Help, Version, Error };
+  Action action = Action::Start;
+  std::vector<std::string> folders;  // absolute, as given otherwise
+  std::string error;                 // German, for standard error
+};
+
+// Reads the arguments after the program's name. Relative folders are taken from
+// workingDir; an argument that is no folder, or an option it does not know, is an error.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                             const std::string& workingDir);
+
+// What --help and --version print.
+std::string HelpText();
+std::string VersionText();
