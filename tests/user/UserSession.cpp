@@ -85,23 +85,34 @@ void UserSession::awaitAnswer(const std::function<std::future_status()>& poll) {
   std::_Exit(3);
 }
 
+void UserSession::AwaitMainWindow() {
+  // A loaded machine may take a while to start the window manager and show the window.
+  EXPECT_TRUE(WaitFor(
+      [this] {
+        const QWindow* w = Main()->windowHandle();
+        return w && w->isExposed();
+      },
+      30000))
+      << "the main window did not come up";
+  // The window manager gives a new window the focus; a user clicks where it did not.
+  if (!WaitFor([this] { return Main()->isActiveWindow(); }, 2000))
+    FocusMain();
+  EXPECT_TRUE(WaitFor([this] { return Main()->isActiveWindow(); }))
+      << "the main window does not take the keyboard";
+  Settle(300);
+}
+
 void UserSession::Run(const std::function<void()>& script) {
+  Run({}, script);
+}
+
+void UserSession::Run(const std::vector<std::string>& folders,
+                      const std::function<void()>& script) {
   std::atomic<bool> done{false};
   std::thread driver([&] {
-    // A loaded machine may take a while to start the window manager and show the window.
-    EXPECT_TRUE(WaitFor(
-        [this] {
-          const QWindow* w = Main()->windowHandle();
-          return w && w->isExposed();
-        },
-        30000))
-        << "the main window did not come up";
-    // The window manager gives a new window the focus; a user clicks where it did not.
-    if (!WaitFor([this] { return Main()->isActiveWindow(); }, 2000))
-      FocusMain();
-    EXPECT_TRUE(WaitFor([this] { return Main()->isActiveWindow(); }))
-        << "the main window does not take the keyboard";
-    Settle(300);
+    // With folders the search hides the main window at once: the script waits for it.
+    if (folders.empty())
+      AwaitMainWindow();
     script();
     if (!ended_) {
       // The script gave up half-way: stop what runs and end every event loop.
@@ -112,7 +123,7 @@ void UserSession::Run(const std::function<void()>& script) {
     }
     done = true;
   });
-  app_->Run();
+  app_->Run(folders);
   ended_ = true;
   // The script may still want to look at the windows.
   while (!done) {

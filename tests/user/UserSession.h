@@ -18,7 +18,9 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -35,6 +37,8 @@ public:
   // script runs meanwhile. A script that returns early (a failed ASSERT) leaves the
   // program running: it is then stopped and made to end.
   void Run(const std::function<void()>& script);
+  // The same for a program started with folders on its command line.
+  void Run(const std::vector<std::string>& folders, const std::function<void()>& script);
   // The program's event loop has returned: the program has ended.
   bool Ended() const { return ended_; }
 
@@ -95,6 +99,8 @@ public:
   QPoint AtHeader(int column);
   // A click on the main window's status bar, where it does nothing but take the keyboard.
   void FocusMain();
+  // Waits for the main window on screen and holding the keyboard.
+  void AwaitMainWindow();
   // Alt+F4 on the main window; true when the program then ended.
   bool CloseProgram();
   // Saves a picture of a window when TAVINOR_SCREENSHOTS names a folder.

@@ -1,0 +1,101 @@
+// Starting from where the user is and leaving out what the user does not care about: a
+// folder handed over on the command line, and a filter set on the options page.
+#include "../support/TempTree.h"
+#include "UserSession.h"
+#include "windows/SearchFilterPage.h"
+#include "windows/f_Main.h"
+#include "windows/f_Options.h"
+#include "windows/f_Status.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
+
+namespace {
+
+// The names of every duplicate row, sorted.
+std::vector<std::string> DuplicateNames(UserSession& s) {
+  return s.Gui([&] {
+    std::vector<std::string> names;
+    const ResultTree& t = s.Main()->Tree();
+    for (PNode g = t.FirstNode(); g != NoNode; g = t.NextSiblingOf(g))
+      for (PNode n = t.FirstChildOf(g); n != NoNode; n = t.NextSiblingOf(n))
+        names.emplace_back(t.NodeData(n)->Name.view());
+    std::sort(names.begin(), names.end());
+    return names;
+  });
+}
+
+TEST(UserStart, AFolderOnTheCommandLineIsSearchedAtOnce) {
+  TempTree tree;
+  for (const char* name : {"Musik/a/Lied.mp3", "Musik/b/Lied.mp3", "Anderes/Lied.mp3"})
+    tree.File(name, std::string(4000, 'l'));
+  UserSession s;
+  s.Run({tree.Root() + "Musik"}, [&] {
+    TStatusForm* progress = s.Forms().StatusForm;
+    ASSERT_TRUE(s.WaitFor([&] {
+      return progress->isVisible() && s.Main()->ScanObject().Stopped &&
+             s.Main()->ScanObject().CountNodes(nkDuplicate) > 0;
+    })) << "no search at the start";
+    s.Click(progress->CancelButton);
+    s.AwaitMainWindow();
+    EXPECT_EQ(DuplicateNames(s), (std::vector<std::string>{"Lied.mp3", "Lied.mp3"}));
+    s.Shot(s.Main(), "searched-at-start.png");
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+TEST(UserFilter, AFilterSetOnTheOptionsPageLeavesFilesOut) {
+  TempTree tree;
+  for (const char* name : {"a/klein.txt", "b/klein.txt"})
+    tree.File(name, std::string(500, 'k'));
+  for (const char* name : {"a/Film.mp4", "b/Film.mp4"})
+    tree.File(name, std::string(3000, 'f'));
+  for (const char* name : {"a/Film.mp4.TMP", "b/Film.mp4.tmp"})
+    tree.File(name, std::string(3000, 't'));
+  UserSession s;
+  s.Run([&] {
+    s.ChooseFromMenuBar("Ansicht", "Optionen");
+    TOptionsForm* options = s.Forms().OptionsForm;
+    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    QTabBar* tabs = s.Gui([&] { return options->PageControl->tabBar(); });
+    ASSERT_EQ(s.Gui([&] { return tabs->tabText(2); }), "Suche");
+    s.Click(tabs, s.Gui([&] { return tabs->tabRect(2).center(); }));
+    SearchFilterPage* page = options->SearchSheet;
+    ASSERT_TRUE(s.WaitFor([&] { return page->isVisible(); }));
+
+    s.Click(page->SkipSmaller);
+    ASSERT_TRUE(s.WaitFor([&] { return page->SkipSmaller->isChecked(); }));
+    // One kilobyte: the number typed, the unit one step up from megabytes.
+    s.Click(page->SmallerThan);
+    s.Input().Key('a', Qt::ControlModifier);
+    s.Input().Type("1");
+    s.Click(page->SmallerUnit);
+    s.Input().Key(XK_Up);
+    s.Input().Key(XK_Return);
+    s.Click(page->FilePatterns);
+    s.Input().Type("*.tmp");
+    EXPECT_TRUE(s.WaitFor([&] {
+      return page->Summary->text() == "Übersprungen werden: Dateien unter 1 KB, 1 Dateimuster.";
+    })) << s.Gui([&] { return page->Summary->text(); }).toStdString();
+    s.Shot(options, "options-search-filter.png");
+    s.Input().Key(XK_Escape);
+    ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
+
+    s.SearchFolder(tree.Root());
+    EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().FilesFound; }), 2)
+        << "the count is that of the files kept";
+    s.Click(s.Forms().StatusForm->CancelButton);
+    EXPECT_EQ(DuplicateNames(s), (std::vector<std::string>{"Film.mp4", "Film.mp4"}));
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+}  // namespace
