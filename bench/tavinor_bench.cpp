@@ -1,5 +1,6 @@
 // Runs the real search engine without windows on the given folders and prints what it
-// found, the bytes it read and the wall time; with --list, every group's paths.
+// found, the bytes it read and the wall time; with --list, every group's paths, with
+// --smaller-than, files below that size left out as the filter leaves them out.
 #include "engine/MyScanObject.h"
 #include "engine/ProgressDisplay.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
@@ -20,11 +22,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--list") == 0)
       list = true;
+    else if (std::strcmp(argv[i], "--smaller-than") == 0 && i + 1 < argc)
+      scan.Filter.SmallerThan = std::atoll(argv[++i]);
     else
       scan.Roots.push_back(QFile::decodeName(argv[i]));
   }
   if (scan.Roots.isEmpty()) {
-    std::fprintf(stderr, "usage: tavinor-bench [--list] FOLDER...\n");
+    std::fprintf(stderr, "usage: tavinor-bench [--list] [--smaller-than BYTES] FOLDER...\n");
     return 2;
   }
   const auto t0 = std::chrono::steady_clock::now();
