@@ -1,6 +1,7 @@
 // Entry sequence.
 #include "app/Application.h"
 
+#include "engine/MyStructs.h"
 #include "platform/TreeList.h"
 #include "windows/ShellDialogs.h"
 #include "windows/f_Main.h"
@@ -9,7 +10,6 @@
 #include "windows/f_Status.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -58,7 +58,7 @@ int TApplication::Run(const std::vector<std::string>& folders) {
   if (!folders.empty()) {
     QStringList roots;
     for (const std::string& folder : folders)
-      roots << QFile::decodeName(folder.c_str());
+      roots << PathText(folder);
     // From the event loop, as the search dialog's OK would start it.
     QTimer::singleShot(0, search_.get(), [this, roots] { search_->SearchFolders(roots); });
   }

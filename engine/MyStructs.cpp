@@ -50,6 +50,26 @@ char32_t Utf8At(std::string_view s, size_t i, size_t& length) {
 
 namespace {
 
+constexpr char16_t EscapedByte = 0xDC00;  // + the byte, 0x80-0xFF
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
 // Characters that would hide or reorder what a name is: controls, and the marks that
 // change the direction of text or break lines.
 bool unprintable(char32_t c) {
@@ -108,4 +128,39 @@ QString ByteList(std::string_view bytes) {
   for (const char b : bytes)
     hex << QString::number(static_cast<unsigned char>(b), 16).toUpper().rightJustified(2, u'0');
   return hex.join(u' ');
+}
+
+QString PathText(std::string_view path) {
+  QString text;
+  text.reserve(qsizetype(path.size()));
+  for (size_t i = 0; i < path.size();) {
+    size_t length;
+    const char32_t c = Utf8At(path, i, length);
+    if (length == 0) {
+      text += QChar(char16_t(EscapedByte + static_cast<unsigned char>(path[i])));
+      ++i;
+    } else {
+      text += QString::fromUcs4(&c, 1);
+      i += length;
+    }
+  }
+  return text;
+}
+
+std::string PathBytes(const QString& argument) {
+  std::string bytes;
+  bytes.reserve(size_t(argument.size()));
+  for (qsizetype i = 0; i < argument.size(); ++i) {
+    const char16_t unit = argument[i].unicode();
+    if (QChar::isHighSurrogate(unit) && i + 1 < argument.size() &&
+        argument[i + 1].isLowSurrogate()) {
+      AppendUtf8(bytes, QChar::surrogateToUcs4(unit, argument[i + 1].unicode()));
+      ++i;
+    } else if (unit >= EscapedByte + 0x80 && unit <= EscapedByte + 0xFF) {
+      bytes += char(unit - EscapedByte);
+    } else {
+      AppendUtf8(bytes, QChar::isSurrogate(unit) ? char32_t(0xFFFD) : char32_t(unit));
+    }
+  }
+  return bytes;
 }

@@ -74,3 +74,9 @@ char32_t Utf8At(std::string_view s, size_t i, size_t& length);
 bool NeedsEscapes(std::string_view bytes);
 // The bytes in hexadecimal, "6C 69 0A", for a name that needs escapes.
 QString ByteList(std::string_view bytes);
+
+// A path in a QString with nothing lost: UTF-8 as it is, and each byte that is not UTF-8 as
+// the lone surrogate U+DC80 + byte, which no valid name decodes to. QFile::decodeName
+// would turn such bytes into U+FFFD. PathBytes gives the bytes back.
+QString PathText(std::string_view path);
+std::string PathBytes(const QString& text);

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-#include <QFile>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,7 +30,7 @@ bool IsMountRoot(const struct statx& sx) {
 void TScanObject::ScanRoot(const QString& Root) {
   if (Root.isEmpty())
     return;
-  std::string path = QFile::encodeName(Root).toStdString();
+  std::string path = PathBytes(Root);
   if (path.back() != '/')
     path += '/';
   struct stat st {};

@@ -203,7 +203,7 @@ bool ShellDesktop::OpenDocument(const std::string& path) {
   // ourselves is for systems without one. A failure after that passes silently, as a
   // failed start does on the other platforms.
   if (!QDesktopServices::openUrl(FileUrl(path)))
-    StartProgram(LaunchCommand(*program, ArgumentText(path), FileUrlOf(path)), program->workingDir);
+    StartProgram(LaunchCommand(*program, PathText(path), FileUrlOf(path)), program->workingDir);
   return true;
 }
 

@@ -171,7 +171,7 @@ const DesktopApplication* OpenWithDialog::Selected() const {
 
 QStringList OpenWithDialog::Command() const {
   const DesktopApplication* app = Selected();
-  return app ? LaunchCommand(*app, ArgumentText(path_), FileUrlOf(path_))
+  return app ? LaunchCommand(*app, PathText(path_), FileUrlOf(path_))
              : QStringList();
 }
 

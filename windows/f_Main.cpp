@@ -13,13 +13,13 @@
 #include "windows/f_Sum.h"
 #include "windows/f_Version.h"
 
+#include <sys/stat.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QHeaderView>
@@ -191,10 +191,18 @@ namespace {
 
 QStringList DroppedFolders(const QMimeData* data) {
   QStringList folders;
-  if (data && data->hasUrls())
-    for (const QUrl& url : data->urls())
-      if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
-        folders << url.toLocalFile();
+  if (!data || !data->hasUrls())
+    return folders;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile())
+      continue;
+    // The address's own bytes: a name that is not UTF-8 survives only in them.
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+      folders << PathText(path.toStdString());
+  }
   return folders;
 }
 

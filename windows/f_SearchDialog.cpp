@@ -349,7 +349,7 @@ void TSearchForm::FindClick() {
   } else {
     for (PNode n = driveTree_.FirstNode(); n != NoNode; n = driveTree_.NextNode(n))
       if (driveTree_.GetCheckState(n) == csCheckedNormal)
-        roots.append(QFile::decodeName(drives_[n].Root.c_str()));
+        roots.append(PathText(drives_[n].Root));
   }
   close();
   SearchFolders(roots);

@@ -535,6 +535,17 @@ TEST(Walk, ListsRegularFilesOnlyWithoutFollowingLinks) {
   EXPECT_EQ(sizes, (std::vector<int64_t>{1, 2, 3, 4}));
 }
 
+// A root whose name is not UTF-8, as the command line and a drop hand it over.
+TEST(Walk, ARootWhoseNameIsNotUtf8IsSearched) {
+  Search s;
+  const std::string root = s.tmp.Dir("M\xFCller");
+  s.tmp.File("M\xFCller/a", "gleich");
+  s.tmp.File("M\xFCller/b", "gleich");
+  s.Run({PathText(root)});
+  EXPECT_EQ(s.engine.FilesFound, 2);
+  EXPECT_EQ(s.Groups().size(), 1u);
+}
+
 TEST(Walk, RootWithAndWithoutTrailingSlashGiveTheSameNodes) {
   Names listings[2];
   Search s;

@@ -4,6 +4,7 @@
 
 #include "../support/TempTree.h"
 #include "engine/MyFunctions.h"
+#include "engine/MyStructs.h"
 #include "platform/DesktopApplications.h"
 #include "platform/ImageList.h"
 #include "platform/ProgramStart.h"
@@ -244,10 +245,10 @@ TEST(StartProgram, HandsEveryNameOverByteForByte) {
                                "\xED\xA0\x80surrogate", "\xF0\x9F\x98\x80 smile"};
   int n = 0;
   for (const std::string& name : names) {
-    EXPECT_EQ(ArgumentBytes(ArgumentText(name)), name);
+    EXPECT_EQ(PathBytes(PathText(name)), name);
     const std::string out = tree.Root() + "out" + std::to_string(n++);
     ASSERT_TRUE(StartProgram({"sh", "-c", "printf '%s' \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"",
-                              "sh", ArgumentText(name), ArgumentText(out)},
+                              "sh", PathText(name), PathText(out)},
                              QString::fromStdString(tree.Root())));
     for (int wait = 0; wait < 500 && ::access(out.c_str(), F_OK) != 0; ++wait)
       ::usleep(10000);
