@@ -45,8 +45,7 @@ TEST(UserAsLeft, AMaximisedWindowStaysMaximisedThroughASearch) {
     s.ClickMaximiseBox(s.Main());
     ASSERT_TRUE(s.WaitFor([&] { return Maximised(s); })) << "the title bar's button did nothing";
     const QSize screen = s.Gui([&] { return s.Main()->screen()->availableSize(); });
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(tree.Root());
     EXPECT_TRUE(s.WaitFor([&] { return Maximised(s); })) << "back at its normal size";
     EXPECT_GT(s.Gui([&] { return s.Main()->width(); }), screen.width() * 9 / 10);
     s.Shot(s.Main(), "maximised-after-search.png");
@@ -82,8 +81,7 @@ TEST(UserAsLeft, UnusualNamesShowWholeAndCommandsReachTheirBytes) {
   const std::string accent = tree.File("x/Lied\xE9.mp3", std::string(5000, 'm'));
   UserSession s;
   s.Run([&] {
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(tree.Root());
     const ResultTree& t = s.Main()->Tree();
     const PNode lines = s.Gui([&] { return t.FirstNode(); });
     const PNode songs = s.Gui([&] { return t.NextSiblingOf(lines); });
@@ -138,8 +136,7 @@ TEST(UserAsLeft, UnusualNamesAreDeletedAndTrashedAsTheyAre) {
     // Searches the folder, ticks the copy that the menu picks and deletes it; the path of
     // the member kept and of the copy.
     const auto searchAndDelete = [&](const std::string& folder) {
-      s.SearchFolder(folder);
-      s.Click(s.Forms().StatusForm->CancelButton);
+      s.SearchAndCloseProgress(folder);
       const PNode group = s.Gui([&] { return t.FirstNode(); });
       const std::string kept = s.Gui([&] { return t.NodeData(t.FirstChildOf(group))->Path(); });
       const std::string copy = s.Gui([&] { return t.NodeData(t.LastChildOf(group))->Path(); });
@@ -180,8 +177,7 @@ TEST(UserAsLeft, TheSearchFolderIsTheOnePickedNeverANeighbour) {
   UserSession s;
   s.Run([&] {
     TSearchForm* search = s.Forms().SearchForm;
-    s.SearchFolder(musik);
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(musik);
     const auto reopen = [&] {
       s.FocusMain();
       s.Input().Key('s', Qt::ControlModifier);

@@ -66,8 +66,7 @@ protected:
 TEST_F(UserCommands, FileCommandsReachTheFocusedFile) {
   using D = FakeDesktop;
   s.Run([&] {
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(tree.Root());
     const ResultTree& t = s.Main()->Tree();
     const PNode file = s.Gui([&] { return t.FirstChildOf(t.FirstNode()); });
     const std::string path = s.Gui([&] { return t.NodeData(file)->Path(); });
@@ -123,8 +122,7 @@ TEST_F(UserCommands, FileCommandsReachTheFocusedFile) {
 
 TEST_F(UserCommands, TickAndViewCommands) {
   s.Run([&] {
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(tree.Root());
     const ResultTree& t = s.Main()->Tree();
     const PNode group = s.Gui([&] { return t.FirstNode(); });
     const PNode other = s.Gui([&] { return t.NextSiblingOf(group); });
@@ -163,8 +161,7 @@ TEST_F(UserCommands, TickAndViewCommands) {
 
 TEST_F(UserCommands, WindowsOpenAndTheProgramEnds) {
   s.Run([&] {
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(tree.Root());
     TMainForm* main = s.Main();
 
     s.ChooseFromMenuBar("Ansicht", "Zusammenfassung");

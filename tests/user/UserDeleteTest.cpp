@@ -28,8 +28,7 @@ TEST(UserDelete, TicksFromTheMenuDeletedFromTheToolbarKeepTheUsersPlace) {
 
   UserSession s;
   s.Run([&] {
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);  // out of the way
+    s.SearchAndCloseProgress(tree.Root());  // out of the way
     TreeList* list = s.Main()->ListView;
     ResultTree& t = s.Main()->Tree();
     s.FocusMain();
@@ -92,8 +91,7 @@ TEST(UserDelete, EnterDoesNotDeleteALastCopy) {
   const std::string b = tree.File("b/Vertrag.pdf", std::string(9000, 'v'));
   UserSession s;
   s.Run([&] {
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(tree.Root());
     const ResultTree& t = s.Main()->Tree();
     const PNode group = s.Gui([&] { return t.FirstNode(); });
     s.ChooseFromRowMenu(group, "Markieren", "Gruppe setzen");

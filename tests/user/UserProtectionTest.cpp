@@ -34,8 +34,7 @@ TEST(UserProtection, AProtectedFolderKeepsItsCopies) {
   }
   UserSession s;
   s.Run([&] {
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(tree.Root());
     TMainForm* main = s.Main();
     const ResultTree& t = main->Tree();
     auto rowOf = [&](const std::string& path) {
@@ -114,8 +113,7 @@ TEST(UserProtection, AFolderAddedInTheOptionsAndLiftedAfterTheQuestion) {
   tree.File("Kopie/Brief.odt", std::string(4000, 'b'));
   UserSession s;
   s.Run([&] {
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(tree.Root());
     TMainForm* main = s.Main();
     const ResultTree& t = main->Tree();
     s.ChooseFromMenuBar("Ansicht", "Optionen");
@@ -175,8 +173,7 @@ TEST(UserProtection, TheAgeHelperUnticksTheCopyItKeeps) {
   }
   UserSession s;
   s.Run([&] {
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(tree.Root());
     const ResultTree& t = s.Main()->Tree();
     const PNode group = s.Gui([&] { return t.FirstNode(); });
     s.ChooseFromRowMenu(group, "Markieren", "Gruppe setzen");

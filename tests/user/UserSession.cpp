@@ -276,6 +276,11 @@ void UserSession::SearchFolder(const std::string& folder) {
   WaitForSearchEnd();
 }
 
+void UserSession::SearchAndCloseProgress(const std::string& folder) {
+  SearchFolder(folder);
+  Click(Forms().StatusForm->CancelButton);
+}
+
 void UserSession::WaitForSearchEnd() {
   TScanObject& scan = Main()->ScanObject();
   ASSERT_TRUE(WaitFor(

@@ -87,6 +87,9 @@ public:
   void StartSearch(const std::string& folder);
   // Waits until a search has ended and the main window is back.
   void WaitForSearchEnd();
+  // Searches the folder and closes the progress window, as a user does before reading the
+  // results.
+  void SearchAndCloseProgress(const std::string& folder);
   // Screen position of a cell of the result list (the row must be in view).
   QPoint AtRow(PNode node, int column = 0);
   // Right-clicks a row of the result list and waits for its context menu.

@@ -27,8 +27,7 @@ TEST(UserTrashAndLinks, CopiesReplacedByLinksShowTheLinkMark) {
   const std::string copy = tree.File("b/Urlaub.jpg", content);
   UserSession s;
   s.Run([&] {
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(tree.Root());
     const ResultTree& t = s.Main()->Tree();
     const PNode group = s.Gui([&] { return t.FirstNode(); });
     s.TickAllButFirst(group);
@@ -76,8 +75,7 @@ TEST(UserTrashAndLinks, WithTheTrashChosenDeletedCopiesLandInTheTrash) {
     s.Input().Key(XK_Escape);
     ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
 
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(tree.Root());
     const PNode group = s.Gui([&] { return s.Main()->Tree().FirstNode(); });
     s.TickAllButFirst(group);
     const ResultTree& t = s.Main()->Tree();
@@ -107,8 +105,7 @@ TEST(UserTrashAndLinks, ACopyThatCannotBeLinkedIsListedWithTheReason) {
   ASSERT_EQ(::chmod(copy.c_str(), 0600), 0);
   UserSession s;
   s.Run([&] {
-    s.SearchFolder(tree.Root());
-    s.Click(s.Forms().StatusForm->CancelButton);
+    s.SearchAndCloseProgress(tree.Root());
     const ResultTree& t = s.Main()->Tree();
     const PNode group = s.Gui([&] { return t.FirstNode(); });
     s.TickAllButFirst(group);
