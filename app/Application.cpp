@@ -3,6 +3,7 @@
 
 #include "engine/MyStructs.h"
 #include "platform/TreeList.h"
+#include "platform/WindowHints.h"
 #include "windows/ShellDialogs.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
@@ -13,7 +14,6 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
@@ -59,8 +59,9 @@ int TApplication::Run(const std::vector<std::string>& folders) {
     QStringList roots;
     for (const std::string& folder : folders)
       roots << PathText(folder);
-    // From the event loop, as the search dialog's OK would start it.
-    QTimer::singleShot(0, search_.get(), [this, roots] { search_->SearchFolders(roots); });
+    // Once the window is up, as a user would press OK on the search dialog: a search
+    // hides the window, and one hidden before the desktop showed it may stay away.
+    WhenOnScreen(main_.get(), [this, roots] { search_->SearchFolders(roots); });
   }
   return QApplication::exec();
 }

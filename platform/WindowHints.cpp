@@ -5,23 +5,28 @@
 #include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace {
 
-// Maximises its window at the first sight of it on screen, then goes.
-class MaximiseWhenExposed : public QObject {
+// Runs its task at the first sight of its window on screen, then goes.
+class OnFirstExpose : public QObject {
 public:
-  explicit MaximiseWhenExposed(QWidget* window) : QObject(window), window_(window) {}
+  OnFirstExpose(QWidget* window, std::function<void()> task)
+      : QObject(window), window_(window), task_(std::move(task)) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Expose && window_->windowHandle()->isExposed()) {
       watched->removeEventFilter(this);
-      window_->setWindowState(Qt::WindowMaximized);
+      // After the expose is handled: the task may hide the window again.
+      QTimer::singleShot(0, window_, std::move(task_));
       deleteLater();
     }
     return false;
@@ -29,6 +34,7 @@ public:
 
 private:
   QWidget* window_;
+  std::function<void()> task_;
 };
 
 }  // namespace
@@ -36,9 +42,17 @@ private:
 void ShowMaximised(QWidget* window) {
   // Qt still counts the hidden window as maximised and would not ask again.
   window->setWindowState(Qt::WindowNoState);
-  window->winId();
-  window->windowHandle()->installEventFilter(new MaximiseWhenExposed(window));
+  WhenOnScreen(window, [window] { window->setWindowState(Qt::WindowMaximized); });
   window->show();
+}
+
+void WhenOnScreen(QWidget* window, std::function<void()> task) {
+  if (window->windowHandle() && window->windowHandle()->isExposed()) {
+    task();
+    return;
+  }
+  window->winId();
+  window->windowHandle()->installEventFilter(new OnFirstExpose(window, std::move(task)));
 }
 
 void ForgetStartMinimised(QWidget* window) {

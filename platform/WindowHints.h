@@ -1,6 +1,8 @@
 // What the program tells the window manager about its windows beyond what Qt tells it.
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // Qt marks a window that it minimises "start minimised" for the window manager and keeps
@@ -12,3 +14,6 @@ void ForgetStartMinimised(QWidget* window);
 // hidden, and one that is slow to see it hidden would drop the state set before showing;
 // so the window is shown as it is and maximised once the desktop has put it on screen.
 void ShowMaximised(QWidget* window);
+// Runs task once the desktop shows the window (at once if it already does). A window
+// hidden again before the window manager has put it up may never come back.
+void WhenOnScreen(QWidget* window, std::function<void()> task);
