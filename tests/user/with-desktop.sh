@@ -21,7 +21,19 @@ export DISPLAY=":$(cat "$dir/display")"
 # The desktop's own menu is left out: a stray click on the desktop would open it, and its
 # "Exit" ends the window manager in the middle of a test.
 sed '/<context name="Root">/,/<\/context>/d' /etc/xdg/openbox/rc.xml >"$dir/rc.xml"
-openbox --config-file "$dir/rc.xml" >/dev/null 2>&1 &
+# A window manager that ends mid-test (openbox has, rarely, on a loaded machine)
+# is started again, as a desktop session does; the run says so on standard error.
+(
+  child=""
+  trap '[ -z "$child" ] || kill "$child" 2>/dev/null; exit 0' TERM
+  while :; do
+    openbox --config-file "$dir/rc.xml" >>"$dir/wm.log" 2>&1 &
+    child=$!
+    wait "$child"
+    echo "openbox ended with status $?; started again" >>"$dir/wm.log"
+    sleep 0.2
+  done
+) &
 wm=$!
 for _ in $(seq 200); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
@@ -29,5 +41,8 @@ for _ in $(seq 200); do
 done
 "$@"
 status=$?
-kill -0 "$wm" 2>/dev/null || echo "with-desktop: the window manager ended during the test" >&2
+if grep -q "started again" "$dir/wm.log"; then
+  echo "with-desktop: the window manager ended during the test:" >&2
+  tail -n 20 "$dir/wm.log" >&2
+fi
 exit $status
