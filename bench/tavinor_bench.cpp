@@ -1,6 +1,8 @@
 // Runs the real search engine without windows on the given folders and prints what it
-// found, the bytes it read and the wall time; with --list, every group's paths, with
-// --smaller-than, files below that size left out as the filter leaves them out.
+// found, the bytes it read and the wall time (and of it the walk's); with --list, every
+// group's paths, with --smaller-than, files below that size left out as the filter leaves
+// them out, with --syscalls, the system calls the search made, by kind.
+#include "SyscallCount.h"
 #include "engine/MyScanObject.h"
 #include "engine/ProgressDisplay.h"
 
@@ -11,29 +13,55 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Notes when the walk ends: the engine says so in its status line.
+class PhaseDisplay : public SilentDisplay {
+public:
+  void ShowStatus(const QString& text) override {
+    if (text.endsWith(QStringLiteral("Dateien gefunden...")))
+      walked = Clock::now();
+  }
+  Clock::time_point walked;
+};
+}  // namespace
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  bool list = false;
+  bool list = false, syscalls = false;
   ResultTree tree;
-  SilentDisplay display;
+  PhaseDisplay display;
   TScanObject scan;
   scan.SetTree(&tree);
   scan.SetDisplay(&display);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--list") == 0)
       list = true;
+    else if (std::strcmp(argv[i], "--syscalls") == 0)
+      syscalls = true;
     else if (std::strcmp(argv[i], "--smaller-than") == 0 && i + 1 < argc)
       scan.Filter.SmallerThan = std::atoll(argv[++i]);
     else
       scan.Roots.push_back(QFile::decodeName(argv[i]));
   }
   if (scan.Roots.isEmpty()) {
-    std::fprintf(stderr, "usage: tavinor-bench [--list] [--smaller-than BYTES] FOLDER...\n");
+    std::fprintf(stderr, "usage: tavinor-bench [--list] [--syscalls] [--smaller-than BYTES] FOLDER...\n");
     return 2;
   }
-  const auto t0 = std::chrono::steady_clock::now();
+  SyscallCount counter;
+  if (syscalls && !counter.Available()) {
+    std::fprintf(stderr, "tavinor-bench: cannot count system calls (needs root and tracefs)\n");
+    return 1;
+  }
+  const auto t0 = Clock::now();
+  if (syscalls)
+    counter.Start();
   scan.Execute();
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (syscalls)
+    counter.Stop();
+  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double walk = std::chrono::duration<double>(display.walked - t0).count();
 
   int64_t groups = 0, duplicates = 0, denied = 0;
   for (PNode n = tree.FirstNode(); n != NoNode; n = tree.NextNode(n)) {
@@ -57,9 +85,19 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "files_found %lld\ncandidates %lld\nduplicate_groups %lld\nduplicate_files %lld\n"
-      "denied_files %lld\nbytes_read %llu\nwall_seconds %.3f\n",
+      "denied_files %lld\nbytes_read %llu\nwall_seconds %.3f\nwalk_seconds %.3f\n",
       static_cast<long long>(scan.FilesFound), static_cast<long long>(scan.CandidateCount),
       static_cast<long long>(groups), static_cast<long long>(duplicates),
-      static_cast<long long>(denied), static_cast<unsigned long long>(scan.BytesRead), wall);
+      static_cast<long long>(denied), static_cast<unsigned long long>(scan.BytesRead), wall, walk);
+  if (syscalls) {
+    uint64_t total = 0;
+    for (const auto& [name, count] : counter.Counts())
+      total += count;
+    std::printf("syscalls %llu\nsyscalls_per_candidate %.2f\n",
+                static_cast<unsigned long long>(total),
+                scan.CandidateCount > 0 ? double(total) / double(scan.CandidateCount) : 0.0);
+    for (const auto& [name, count] : counter.Counts())
+      std::printf("  %-16s %llu\n", name.c_str(), static_cast<unsigned long long>(count));
+  }
   return 0;
 }

@@ -22,8 +22,12 @@ constexpr size_t ReferenceBudget = size_t(32) << 20;
 // beyond the block where it differs.
 constexpr size_t LaterPiece = size_t(64) << 10;
 constexpr int64_t GrowthDivisor = 4;
-// After a read that had to wait, this many reads go by before the cache counts as warm.
-constexpr int ColdReads = 256;
+// The cache counts as cold while reads keep waiting: each wait adds, each read served from
+// the cache takes one off. A few waits close together are a cold cache; a lone one on a
+// warm cache (a page just written back, an access time to note) is not.
+constexpr int WaitWeight = 16;
+constexpr int ColdAbove = 2 * WaitWeight;
+constexpr int ColdMost = 1024;
 // Members of a class whose next piece is hinted ahead of the one being read.
 constexpr size_t HintWindow = 64;
 constexpr int64_t HintBytes = int64_t(256) << 10;
@@ -91,6 +95,10 @@ ContentComparer::ContentComparer(OpenFiles& files, size_t maxPiece, size_t first
       arena_(HugeBuffer(ReferenceBudget + maxPiece_)),
       batch_(new char[std::max(BatchBytes, maxPiece_)]) {}
 
+bool ContentComparer::Cold() const {
+  return cold_ > ColdAbove;
+}
+
 size_t ContentComparer::PieceAt(int64_t position, int64_t size) const {
   size_t piece = size_t(position / GrowthDivisor) / firstPiece_ * firstPiece_;
   piece =
@@ -105,11 +113,14 @@ void ContentComparer::settle(size_t member, int outcome) {
     hooks_->settled(1);
 }
 
-bool ContentComparer::openMember(size_t member, int& fd) {
+bool ContentComparer::openMember(size_t member, int64_t position, int& fd) {
   const Member& m = (*members_)[member];
   const auto status = files_.Get(member, *m.file, m.path, fd);
-  if (status == OpenFiles::Status::Ok)
+  if (status == OpenFiles::Status::Ok) {
+    if (position > 0)
+      files_.ReadOn(member);
     return true;
+  }
   settle(member, status == OpenFiles::Status::OpenFailed ? Denied : Unique);
   return false;
 }
@@ -129,7 +140,7 @@ bool ContentComparer::finishRead(size_t member, const PieceRead& r) {
   if (r.unsupported)
     noWait_ = false;
   else if (r.noWait && r.waited)
-    cold_ = ColdReads;
+    cold_ = std::min(cold_ + WaitWeight, ColdMost);
   else if (r.noWait && cold_ > 0)
     --cold_;
   // A short or failed read means the file is not what the walk saw: never identical.
@@ -142,7 +153,7 @@ bool ContentComparer::finishRead(size_t member, const PieceRead& r) {
 
 bool ContentComparer::readPiece(size_t member, int64_t position, size_t length, char* buffer) {
   int fd = -1;
-  if (!openMember(member, fd))
+  if (!openMember(member, position, fd))
     return false;
   PieceRead r = pieceOf(fd, position, length, buffer);
   PieceReads::ReadOne(r);
@@ -150,7 +161,7 @@ bool ContentComparer::readPiece(size_t member, int64_t position, size_t length, 
 }
 
 void ContentComparer::hintAhead(const Class& c, size_t i, size_t length, size_t& hinted) {
-  if (!readAhead_ || cold_ == 0)
+  if (!readAhead_ || !Cold())
     return;
   hinted = std::max(hinted, i + 1);
   // Past the first piece a file that still matches is likely read on: ask for a window as
@@ -173,8 +184,8 @@ int ContentComparer::CompareFiles(size_t first, size_t second, int64_t position)
     const size_t length = PieceAt(position, size_);
     // Both are opened before either is read, so an unreadable one is known as such.
     int fdA = -1, fdB = -1;
-    const bool openA = openMember(first, fdA);
-    const bool openB = openMember(second, fdB);
+    const bool openA = openMember(first, position, fdA);
+    const bool openB = openMember(second, position, fdB);
     bool a = false, b = false;
     if (openA && openB) {
       PieceRead reads[2] = {pieceOf(fdA, position, length, bufA_.get()),
@@ -243,7 +254,7 @@ void ContentComparer::refine(Class& c, std::vector<Class>& out) {
     for (size_t i = start; i < end; ++i) {
       hintAhead(c, i, length, hinted);
       int fd = -1;
-      if (!openMember(c.members[i], fd))
+      if (!openMember(c.members[i], c.position, fd))
         continue;
       reads.push_back(pieceOf(fd, c.position, length, batch_.get() + batch.size() * length));
       batch.push_back(c.members[i]);

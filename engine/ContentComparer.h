@@ -51,7 +51,7 @@ public:
   // While reads find the page cache cold, pieces are hinted ahead through readAhead.
   void SetReadAhead(class ReadAhead* readAhead) { readAhead_ = readAhead; }
   // True while recent reads had to wait for the disk.
-  bool Cold() const { return cold_ > 0; }
+  bool Cold() const;
 
   ContentComparer(OpenFiles& files, size_t maxPiece = size_t(8) << 20, size_t firstPiece = 4096);
 
@@ -70,7 +70,7 @@ private:
     int64_t position = 0;
   };
   // Opens a member; an unreadable member is settled (denied or changed) and false returned.
-  bool openMember(size_t member, int& fd);
+  bool openMember(size_t member, int64_t position, int& fd);
   PieceRead pieceOf(int fd, int64_t position, size_t length, char* buffer) const;
   // Accounts for a finished read; a short one settles the member and gives false.
   bool finishRead(size_t member, const PieceRead& read);
@@ -96,7 +96,7 @@ private:
   uint64_t bytesRead_ = 0;
   ReadAhead* readAhead_ = nullptr;
   PieceReads reads_;
-  int cold_ = 0;        // reads to go before a warm cache is assumed again
+  int cold_ = 0;        // how much recent reads waited for the disk
   bool noWait_ = true;  // the file system answers reads that would wait
   bool stopped_ = false;
 };

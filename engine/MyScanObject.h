@@ -122,6 +122,7 @@ private:
   };
   // The entries of the folder open in fd, in the file system's order, without . and ..
   void readEntries(int fd, std::vector<WalkEntry>& entries);
+  std::vector<char> listing_;  // the buffer readEntries lists into
   // A descriptor of the walk's parent folder, reached from the folder in from (-1 for
   // none) by "..", else by its path; -1 when neither leads to that folder.
   static int backUp(int from, DirId parent, const std::string& path);

@@ -29,6 +29,7 @@ void OpenFiles::Close(size_t member) {
     return;
   ::close(e.fd);
   e.fd = -1;
+  e.sequential = false;
   lru_.erase(e.lru);
 }
 
@@ -61,12 +62,19 @@ OpenFiles::Status OpenFiles::Get(size_t member, Fi& file, const std::string& pat
     // What is compared from here on; the end of the comparison checks it is still so.
     file.Changed = Nanoseconds(st.st_ctim);
   }
-  ::posix_fadvise(opened.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   e.fd = opened.Release();
   lru_.push_front(member);
   e.lru = lru_.begin();
   fd = e.fd;
   return Status::Ok;
+}
+
+void OpenFiles::ReadOn(size_t member) {
+  Entry& e = entries_[member];
+  if (e.fd < 0 || e.sequential)
+    return;
+  e.sequential = true;
+  ::posix_fadvise(e.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 bool OpenFiles::Unchanged(size_t member, const Fi& file, const std::string& path) {

@@ -29,6 +29,9 @@ public:
   // notes its times, the change time also in file; later opens that it is the same file.
   Status Get(size_t member, Fi& file, const std::string& path, int& fd);
   void Close(size_t member);
+  // The member is read beyond its first piece: the kernel may read further ahead. Most
+  // files are read in one piece, and for them this would be a wasted call.
+  void ReadOn(size_t member);
   // True while the member's name still leads to the file that was read, unchanged since
   // it was first opened: same inode, size, modification and change times.
   bool Unchanged(size_t member, const Fi& file, const std::string& path);
@@ -41,6 +44,7 @@ private:
   struct Entry {
     int fd = -1;
     bool known = false;
+    bool sequential = false;  // the kernel was told it is read on
     struct stat first {};  // as the first open found it
     std::list<size_t>::iterator lru;
   };

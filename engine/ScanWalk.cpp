@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -48,21 +49,31 @@ void TScanObject::ScanRoot(const QString& Root) {
 }
 
 void TScanObject::readEntries(int fd, std::vector<WalkEntry>& entries) {
-  // The listing reads through a second descriptor: closing it closes that one only.
-  DIR* listing = ::fdopendir(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-  if (!listing)
-    return;
+  // Straight from the kernel through the walk's own descriptor: a directory stream would
+  // need a second descriptor and three more calls per folder.
+  struct Entry {  // the kernel's linux_dirent64
+    uint64_t inode;
+    int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+  };
+  if (listing_.empty())
+    listing_.resize(size_t(64) << 10);
   while (!Stopped) {
-    const dirent* entry = ::readdir(listing);
-    if (!entry)
+    const long got = ::syscall(SYS_getdents64, fd, listing_.data(), listing_.size());
+    if (got <= 0)
       break;
-    Tick();
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-      continue;
-    entries.push_back({name, entry->d_type});
+    for (long at = 0; at < got && !Stopped;) {
+      const auto* entry = reinterpret_cast<const Entry*>(listing_.data() + at);
+      at += entry->length;
+      Tick();
+      const char* name = entry->name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+        continue;
+      entries.push_back({name, entry->type});
+    }
   }
-  ::closedir(listing);
 }
 
 // The walk keeps a stack of the folders it is in instead of recursing, and one folder open:
