@@ -169,8 +169,15 @@ void ContentComparer::hintAhead(const Class& c, size_t i, size_t length, size_t&
   const int64_t window =
       c.position == 0 ? int64_t(length)
                       : std::min(size_ - c.position, std::max<int64_t>(int64_t(length), HintBytes));
-  for (; hinted < c.members.size() && hinted <= i + HintWindow; ++hinted)
-    readAhead_->Hint((*members_)[c.members[hinted]].path, c.position, window);
+  for (; hinted < c.members.size() && hinted <= i + HintWindow; ++hinted) {
+    const size_t m = c.members[hinted];
+    // A member read before is open (unless it made room for others): it is asked through
+    // its own descriptor. One not opened yet is opened ahead by the helper.
+    if (c.position > 0)
+      files_.Advise(m, c.position, window);
+    else
+      readAhead_->Hint((*members_)[m].file, window);
+  }
 }
 
 int ContentComparer::CompareFiles(size_t first, size_t second, int64_t position) {

@@ -8,6 +8,7 @@
 #include "engine/SearchFilter.h"
 
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,8 +39,9 @@ public:
   void ScanDir(const std::string& Dir);
   void GroupBySize();
   void AddSizeGroup(const PNodeArray& Nodes, int64_t Count, int64_t Last, int64_t Size);
+  // Compares the size groups, on two threads when there are at least HelperFrom
+  // candidates; the outcome is the same either way.
   void CompareGroups();
-  void CompareGroup(const PNodeArray& Items);
   void AddDuplicateGroup(const PNodeArray& Items, int64_t Size);
   void GroupDeniedFiles();
   void RemoveSizeGroups();
@@ -81,8 +83,11 @@ public:
   // Read pieces of the comparison: the largest, and the first (one block).
   size_t MaxPiece = size_t(8) << 20;
   size_t FirstPiece = 4096;
-  // Files the comparison may hold open at once (further bounded by the process limit).
+  // Files each comparer may hold open at once (further bounded by the process limit).
   size_t OpenFileCap = 4096;
+  // Candidates from which a second comparer works beside the search's thread: below it,
+  // starting the thread would cost more than it gains.
+  size_t HelperFrom = 512;
 
   ResultTree* Tree = nullptr;
   ProgressDisplay* Display = nullptr;
@@ -129,7 +134,6 @@ private:
   // Records the folder open in fd as walked; false when it was walked already, or when it
   // lies on another device than its parent (parentDev, 0 for a root) or is a mount point.
   bool enterOnce(int fd, uint64_t parentDev, DirId& id);
-  void startComparison();
 
   FilterCheck filter_;
   // Folders walked in this search, so that overlapping roots walk each folder once.
@@ -139,11 +143,16 @@ private:
   PNode pairOne_ = NoNode, pairTwo_ = NoNode;
   SharedBytes lastOne_, lastTwo_;
   void keepLastPair();
-  // Open files and read buffers of the comparison, kept for all size groups of a search.
-  std::unique_ptr<class OpenFiles> openFiles_;
-  std::unique_ptr<class ContentComparer> comparer_;
-  std::unique_ptr<class ReadAhead> readAhead_;
-  PNode hintedUpTo_ = NoNode;  // the last size group whose members were hinted
-  void hintGroupsAhead(PNode current);
+
+  // What the second comparer sees of the search: whether to go on, pause or stop (set
+  // with every refresh), and what it reports back, its pair packed in one value.
+  enum class Halt { Run, Pause, Stop };
+  std::atomic<Halt> halt_{Halt::Stop};
+  std::atomic<int64_t> helperSettled_{0};
+  std::atomic<uint64_t> helperPair_{0};
+  void publishHalt() { halt_ = Stopped ? Halt::Stop : Paused ? Halt::Pause : Halt::Run; }
+  void compareOnHelper(class GroupComparer& comparer, class SizeGroups& groups);
+  // Applies the outcomes of the groups finished since the last call, in group order.
+  void applyFinished(const class SizeGroups& groups, size_t& applied);
   uint64_t openFileLimit_ = 0;
 };

@@ -1,6 +1,8 @@
 // Bounded open files for the comparison.
 #include "engine/OpenFiles.h"
 
+#include "engine/ReadAhead.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,8 +10,8 @@
 
 #include <string>
 
-OpenFiles::OpenFiles(size_t capacity)
-    : capacity_(capacity < 2 ? 2 : capacity), folders_(FolderKeep) {}
+OpenFiles::OpenFiles(size_t capacity, ReadAhead* readAhead)
+    : capacity_(capacity < 2 ? 2 : capacity), readAhead_(readAhead), folders_(FolderKeep) {}
 
 OpenFiles::~OpenFiles() {
   Reset(0);
@@ -49,9 +51,14 @@ OpenFiles::Status OpenFiles::Get(size_t member, Fi& file, const std::string& pat
   if (lru_.size() >= capacity_)
     Close(lru_.back());
   const Status failed = e.known ? Status::Changed : Status::OpenFailed;
-  Descriptor opened(OpenFoundFile(file, path, folders_));
   struct stat st {};
-  if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+  Descriptor opened(!e.known && readAhead_ ? readAhead_->Take(&file, st) : -1);
+  if (opened.Get() < 0) {
+    opened = Descriptor(OpenFoundFile(file, path, folders_));
+    if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0)
+      return failed;
+  }
+  if (!S_ISREG(st.st_mode))
     return failed;
   if (e.known ? (st.st_dev != e.first.st_dev || st.st_ino != e.first.st_ino)
               : !IsSameFile(st, file))
@@ -75,6 +82,11 @@ void OpenFiles::ReadOn(size_t member) {
     return;
   e.sequential = true;
   ::posix_fadvise(e.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+void OpenFiles::Advise(size_t member, int64_t offset, int64_t length) {
+  if (entries_[member].fd >= 0)
+    ::posix_fadvise(entries_[member].fd, offset, length, POSIX_FADV_WILLNEED);
 }
 
 bool OpenFiles::Unchanged(size_t member, const Fi& file, const std::string& path) {

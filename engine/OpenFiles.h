@@ -16,8 +16,9 @@ class OpenFiles {
 public:
   enum class Status { Ok, OpenFailed, Changed };
 
-  // capacity: files open at most; a few folders are kept open besides.
-  explicit OpenFiles(size_t capacity);
+  // capacity: files open at most; a few folders are kept open besides. A file that
+  // readAhead opened already is taken from it instead of being opened again.
+  explicit OpenFiles(size_t capacity, class ReadAhead* readAhead = nullptr);
   ~OpenFiles();
   OpenFiles(const OpenFiles&) = delete;
   OpenFiles& operator=(const OpenFiles&) = delete;
@@ -32,6 +33,8 @@ public:
   // The member is read beyond its first piece: the kernel may read further ahead. Most
   // files are read in one piece, and for them this would be a wasted call.
   void ReadOn(size_t member);
+  // Asks the kernel to start reading a range of an open member; nothing if it is closed.
+  void Advise(size_t member, int64_t offset, int64_t length);
   // True while the member's name still leads to the file that was read, unchanged since
   // it was first opened: same inode, size, modification and change times.
   bool Unchanged(size_t member, const Fi& file, const std::string& path);
@@ -49,6 +52,7 @@ private:
     std::list<size_t>::iterator lru;
   };
   size_t capacity_;
+  class ReadAhead* readAhead_;
   std::vector<Entry> entries_;
   std::list<size_t> lru_;  // most recently used first
   FolderHandles folders_;

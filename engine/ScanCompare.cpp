@@ -1,116 +1,146 @@
 // Content comparison of the size groups, the duplicate groups made from it, and the
 // clean-up phases that leave the tree in its final shape.
 #include "engine/ContentComparer.h"
+#include "engine/GroupComparer.h"
 #include "engine/MyScanObject.h"
 #include "engine/ReadAhead.h"
+#include "engine/SizeGroups.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
-void TScanObject::startComparison() {
-  if (comparer_)
-    return;
-  if (openFileLimit_ == 0)
-    openFileLimit_ = RaiseOpenFileLimit();
-  // A bounded share of the process's files; the rest stays free for the program.
-  static constexpr uint64_t Reserve = 64;
-  // The reserve holds the comparison's open folders too.
-  static_assert(OpenFiles::FolderKeep < Reserve);
-  const uint64_t limit = openFileLimit_ > 2 * Reserve ? openFileLimit_ - Reserve : 32;
-  openFiles_ = std::make_unique<OpenFiles>(size_t(std::clamp<uint64_t>(limit, 32, OpenFileCap)));
-  comparer_ = std::make_unique<ContentComparer>(*openFiles_, MaxPiece, FirstPiece);
-  readAhead_ = std::make_unique<ReadAhead>();
-  comparer_->SetReadAhead(readAhead_.get());
-}
-
-void TScanObject::hintGroupsAhead(PNode current) {
-  // Hints the first pieces of the members of the size groups after the current one.
-  static constexpr int64_t Window = 256;
-  if (!comparer_->Cold()) {
-    hintedUpTo_ = NoNode;
-    return;
-  }
-  if (hintedUpTo_ == NoNode)
-    hintedUpTo_ = current;
-  int64_t ahead = 0;
-  for (PNode n = Tree->NextSiblingOf(current); n != NoNode && ahead < Window;
-       n = Tree->NextSiblingOf(n)) {
-    if (Tree->GetNodeKind(n) != nkPlain)
-      continue;
-    ahead += Tree->ChildCount(n);
-    if (n == hintedUpTo_ || Tree->NodeData(n)->Size <= Tree->NodeData(hintedUpTo_)->Size)
-      continue;
-    const int64_t length = std::min<int64_t>(Tree->NodeData(n)->Size, int64_t(FirstPiece));
-    for (PNode m = Tree->FirstChildOf(n); m != NoNode; m = Tree->NextSiblingOf(m))
-      readAhead_->Hint(Tree->NodeData(m)->Path(), 0, length);
-    hintedUpTo_ = n;
-  }
-}
+namespace {
+// Open files kept free for the rest of the program, the comparison's folders among them.
+constexpr uint64_t Reserve = 64;
+static_assert(OpenFiles::FolderKeep < Reserve);
+}  // namespace
 
 void TScanObject::CompareGroups() {
-  startComparison();
-  PNode node = Tree->FirstNode();
-  PNodeArray items;
-  while (node != NoNode && !Stopped) {
-    if (Tree->GetNodeKind(node) == nkPlain && Tree->ChildCount(node) >= 2) {
-      items.clear();
-      for (PNode m = Tree->FirstChildOf(node); m != NoNode; m = Tree->NextSiblingOf(m))
-        items.push_back(m);
-      hintGroupsAhead(node);
-      CompareGroup(items);
-      node = items.back();  // go on after the group's last member
-    }
-    node = Tree->NextNode(node);
+  SizeGroups groups;
+  for (PNode n = Tree->FirstNode(); n != NoNode; n = Tree->NextSiblingOf(n)) {
+    if (Tree->GetNodeKind(n) != nkPlain || Tree->ChildCount(n) < 2)
+      continue;
+    groups.AddGroup(Tree->NodeData(n)->Size);
+    for (PNode m = Tree->FirstChildOf(n); m != NoNode; m = Tree->NextSiblingOf(m))
+      groups.AddMember(m, Tree->NodeData(m));
   }
-  comparer_.reset();
-  readAhead_.reset();
-  openFiles_.reset();
-  hintedUpTo_ = NoNode;
-}
+  groups.Seal();
+  if (groups.Count() == 0)
+    return;
+  publishHalt();
 
-void TScanObject::CompareGroup(const PNodeArray& Items) {
-  startComparison();
-  const int64_t size = Tree->NodeData(Items.back())->Size;
-  std::vector<ContentComparer::Member> members;
-  members.reserve(Items.size());
-  for (PNode n : Items)
-    members.push_back({Tree->NodeData(n), Tree->NodeData(n)->Path()});
+  // A bounded share of the process's files, split between the comparers and the files
+  // opened ahead; the rest stays free for the program.
+  if (openFileLimit_ == 0)
+    openFileLimit_ = RaiseOpenFileLimit();
+  const bool two = groups.Members() >= HelperFrom && groups.Count() > 1;
+  const uint64_t budget = openFileLimit_ > 2 * Reserve ? openFileLimit_ - Reserve : 64;
+  const size_t ahead = size_t(std::clamp<uint64_t>(budget / 8, 8, 512));
+  const size_t each =
+      size_t(std::clamp<uint64_t>((budget - ahead) / (two ? 2 : 1), 32, OpenFileCap));
+  ReadAhead readAhead(ahead);
+  GroupComparer own(each, MaxPiece, FirstPiece, readAhead);
 
+  // The second comparer takes groups as this thread does; it pauses and stops with the
+  // search, and this thread applies every outcome in group order.
+  std::unique_ptr<GroupComparer> other;
+  std::thread helper;
+  std::atomic<bool> helperDone{false};
+  if (two) {
+    other = std::make_unique<GroupComparer>(each, MaxPiece, FirstPiece, readAhead);
+    helper = std::thread([&] {
+      compareOnHelper(*other, groups);
+      helperDone = true;
+      groups.Wake();
+    });
+  }
+
+  size_t first = 0;  // the first member of the group this thread compares
   ContentComparer::Hooks hooks;
   hooks.tick = [this] {
     Tick();
     return Stopped;
   };
   hooks.comparing = [&](size_t a, size_t b) {
-    pairOne_ = Items[a];
-    pairTwo_ = Items[b];
+    pairOne_ = groups.Node(first + a);
+    pairTwo_ = groups.Node(first + b);
   };
   hooks.settled = [this](size_t count) { ComparedCount += int64_t(count); };
-  // The first pair is the group's first two members, also when nothing needs reading.
-  pairOne_ = Items[0];
-  pairTwo_ = Items[1];
-  const uint64_t before = comparer_->BytesRead();
-  const std::vector<int> outcome = comparer_->Compare(members, size, hooks);
-  BytesRead += comparer_->BytesRead() - before;
-  keepLastPair();
-  pairOne_ = pairTwo_ = NoNode;
-
-  // The members of each group gathered in one pass: a size group of a million files may
-  // split into half a million groups.
-  std::vector<PNodeArray> groups;
-  for (size_t i = 0; i < Items.size(); ++i) {
-    if (outcome[i] == ContentComparer::Denied)
-      Tree->SetNodeKind(Items[i], nkDenied);
-    if (outcome[i] < 0)
-      continue;
-    if (size_t(outcome[i]) >= groups.size())
-      groups.resize(size_t(outcome[i]) + 1);
-    groups[size_t(outcome[i])].push_back(Items[i]);
+  size_t applied = 0;
+  while (!Stopped) {
+    const size_t g = groups.Take();
+    if (g == groups.Count())
+      break;
+    first = groups.First(g);
+    // The first pair is the group's first two members, also when nothing needs reading.
+    pairOne_ = groups.Node(first);
+    pairTwo_ = groups.Node(first + 1);
+    own.Compare(groups, g, hooks);
+    keepLastPair();
+    pairOne_ = pairTwo_ = NoNode;
+    applyFinished(groups, applied);
   }
-  // Groups in the order of their earliest member, each put in front of all others.
-  for (const PNodeArray& members : groups) {
-    for (PNode m : members)
-      Tree->SetNodeKind(m, nkDuplicate);
-    AddDuplicateGroup(members, size);
+  if (two) {
+    while (!helperDone) {
+      Tick();
+      applyFinished(groups, applied);
+      groups.WaitForAny(std::chrono::milliseconds(20));
+    }
+    helper.join();
+    keepLastPair();  // its nodes go with their size groups: their names stay
+    helperPair_ = 0;
+  }
+  ComparedCount += helperSettled_.exchange(0);
+  BytesRead += own.BytesRead() + (other ? other->BytesRead() : 0);
+  // Every group taken was finished, stopped or not: what was compared is a prefix.
+  applyFinished(groups, applied);
+}
+
+void TScanObject::compareOnHelper(GroupComparer& comparer, SizeGroups& groups) {
+  size_t first = 0;
+  ContentComparer::Hooks hooks;
+  hooks.tick = [this] {
+    Halt halt;
+    while ((halt = halt_.load()) == Halt::Pause)
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return halt == Halt::Stop;
+  };
+  hooks.comparing = [&](size_t a, size_t b) {
+    helperPair_ = uint64_t(groups.Node(first + a)) << 32 | groups.Node(first + b);
+  };
+  hooks.settled = [this](size_t count) { helperSettled_ += int64_t(count); };
+  while (halt_.load() != Halt::Stop) {
+    const size_t g = groups.Take();
+    if (g == groups.Count())
+      break;
+    first = groups.First(g);
+    comparer.Compare(groups, g, hooks);
+  }
+}
+
+void TScanObject::applyFinished(const SizeGroups& groups, size_t& applied) {
+  for (; applied < groups.Count() && groups.Finished(applied); ++applied) {
+    // The members of each duplicate group gathered in one pass: a size group of a million
+    // files may split into half a million groups.
+    std::vector<PNodeArray> classes;
+    for (size_t i = groups.First(applied); i < groups.First(applied + 1); ++i) {
+      const int outcome = groups.Outcome(i);
+      if (outcome == ContentComparer::Denied)
+        Tree->SetNodeKind(groups.Node(i), nkDenied);
+      if (outcome < 0)
+        continue;
+      if (size_t(outcome) >= classes.size())
+        classes.resize(size_t(outcome) + 1);
+      classes[size_t(outcome)].push_back(groups.Node(i));
+    }
+    // Groups in the order of their earliest member, each put in front of all others.
+    for (const PNodeArray& members : classes) {
+      for (PNode m : members)
+        Tree->SetNodeKind(m, nkDuplicate);
+      AddDuplicateGroup(members, groups.SizeOf(applied));
+    }
   }
 }
 

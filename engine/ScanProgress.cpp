@@ -13,6 +13,7 @@ void TScanObject::Tick() {
       NextTick = now + 50;
       if (!Paused) {
         ElapsedSeconds = (now - StartTick - PauseTicks) / 1000;
+        ComparedCount += helperSettled_.exchange(0);
         if (Display) {
           Display->ShowElapsed(ElapsedSeconds);
           // Integer arithmetic: 53 of 100 is 53 %, not one less through rounding.
@@ -29,6 +30,7 @@ void TScanObject::Tick() {
       }
       if (Display)
         Display->ProcessEvents();
+      publishHalt();
     }
     if (Paused)
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -72,10 +74,17 @@ void TScanObject::EndSearch() {
 }
 
 void TScanObject::keepLastPair() {
-  if (pairOne_ == NoNode)
+  PNode one = pairOne_, two = pairTwo_;
+  if (one == NoNode) {
+    // This thread compares nothing now: the second comparer's pair is shown.
+    const uint64_t pair = helperPair_.exchange(0);
+    one = PNode(pair >> 32);
+    two = PNode(pair);
+  }
+  if (one == NoNode)
     return;
-  lastOne_ = Tree->NodeData(pairOne_)->Name;
-  lastTwo_ = Tree->NodeData(pairTwo_)->Name;
+  lastOne_ = Tree->NodeData(one)->Name;
+  lastTwo_ = Tree->NodeData(two)->Name;
 }
 
 void TScanObject::HideMainWindow(bool Hide) {

@@ -112,11 +112,13 @@ TEST(SearchPhases, RemoveEmptyGroupsKeepsGroupsWithMembersAndTheDeniedHeader) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Comparison: the same fixtures under several read sizes give the same groups
+// Comparison: the same fixtures under several read sizes, with one comparer and with two,
+// give the same groups
 
 struct ReadSizes {
   const char* name;
   size_t maxPiece, firstPiece;
+  size_t helperFrom = SIZE_MAX;  // candidates from which a second comparer helps
 };
 
 class Comparison : public ::testing::TestWithParam<ReadSizes> {
@@ -124,6 +126,7 @@ protected:
   void Configure(Search& s) const {
     s.engine.MaxPiece = GetParam().maxPiece;
     s.engine.FirstPiece = GetParam().firstPiece;
+    s.engine.HelperFrom = GetParam().helperFrom;
   }
 };
 
@@ -306,7 +309,9 @@ TEST_P(Comparison, SizeGroupLargerThanTheOpenFileCapIsComparedCompletely) {
 INSTANTIATE_TEST_SUITE_P(ReadSizes, Comparison,
                          ::testing::Values(ReadSizes{"Default", size_t(8) << 20, 4096},
                                            ReadSizes{"OneBlock", 4096, 4096},
-                                           ReadSizes{"GrowingTo16K", 16384, 4096}),
+                                           ReadSizes{"GrowingTo16K", 16384, 4096},
+                                           ReadSizes{"TwoComparers", size_t(8) << 20, 4096, 2},
+                                           ReadSizes{"TwoComparersOneBlock", 4096, 4096, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Comparison, SizesThatDifferOnlyAbove4GiB) {

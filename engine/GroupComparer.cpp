@@ -1,0 +1,43 @@
+// A comparer of size groups.
+#include "engine/GroupComparer.h"
+
+#include "engine/ReadAhead.h"
+#include "engine/SizeGroups.h"
+
+#include <algorithm>
+
+GroupComparer::GroupComparer(size_t openFiles, size_t maxPiece, size_t firstPiece,
+                             ReadAhead& readAhead)
+    : readAhead_(readAhead),
+      firstPiece_(firstPiece),
+      files_(openFiles, &readAhead),
+      comparer_(files_, maxPiece, firstPiece) {
+  comparer_.SetReadAhead(&readAhead);
+}
+
+void GroupComparer::Compare(SizeGroups& groups, size_t group, const ContentComparer::Hooks& hooks) {
+  members_.clear();
+  for (size_t i = groups.First(group); i < groups.First(group + 1); ++i)
+    members_.push_back({groups.File(i), groups.File(i)->Path()});
+  hintGroupsAhead(groups, group);
+  groups.Finish(group, comparer_.Compare(members_, groups.SizeOf(group), hooks));
+}
+
+void GroupComparer::hintGroupsAhead(const SizeGroups& groups, size_t group) {
+  // Members of the groups hinted ahead of the one being compared.
+  static constexpr size_t Window = 256;
+  if (!comparer_.Cold()) {
+    hintedUpTo_ = group;
+    return;
+  }
+  size_t ahead = 0;
+  for (size_t g = group + 1; g < groups.Count() && ahead < Window; ++g) {
+    ahead += groups.First(g + 1) - groups.First(g);
+    if (g <= hintedUpTo_)
+      continue;
+    const int64_t length = std::min<int64_t>(groups.SizeOf(g), int64_t(firstPiece_));
+    for (size_t i = groups.First(g); i < groups.First(g + 1); ++i)
+      readAhead_.Hint(groups.File(i), length);
+    hintedUpTo_ = g;
+  }
+}

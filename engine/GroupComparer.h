@@ -1,0 +1,34 @@
+// One comparer of size groups with its own open files and buffers: the search runs one on
+// its own thread and, for a large search, a second one on the other core.
+#pragma once
+
+#include "engine/ContentComparer.h"
+#include "engine/OpenFiles.h"
+
+#include <cstdint>
+#include <vector>
+
+class ReadAhead;
+class SizeGroups;
+
+class GroupComparer {
+public:
+  // openFiles: files this comparer may hold open at once.
+  GroupComparer(size_t openFiles, size_t maxPiece, size_t firstPiece, ReadAhead& readAhead);
+
+  // Compares one of the groups and leaves its outcome there. The hooks' member indices
+  // count from the group's first member.
+  void Compare(SizeGroups& groups, size_t group, const ContentComparer::Hooks& hooks);
+  uint64_t BytesRead() const { return comparer_.BytesRead(); }
+
+private:
+  // While reads wait for the disk, the first pieces of the next groups are hinted.
+  void hintGroupsAhead(const SizeGroups& groups, size_t group);
+
+  ReadAhead& readAhead_;
+  size_t firstPiece_;
+  OpenFiles files_;
+  ContentComparer comparer_;
+  std::vector<ContentComparer::Member> members_;
+  size_t hintedUpTo_ = 0;  // the last group whose members were hinted
+};

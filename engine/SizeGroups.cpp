@@ -1,0 +1,50 @@
+// The shared layout of the size groups.
+#include "engine/SizeGroups.h"
+
+#include <algorithm>
+
+void SizeGroups::AddGroup(int64_t size) {
+  sizes_.push_back(size);
+  starts_.push_back(nodes_.size());
+}
+
+void SizeGroups::AddMember(PNode node, Fi* file) {
+  nodes_.push_back(node);
+  files_.push_back(file);
+}
+
+void SizeGroups::Seal() {
+  starts_.push_back(nodes_.size());
+  outcome_.assign(nodes_.size(), 0);
+  finished_ = std::make_unique<std::atomic<bool>[]>(sizes_.size());
+  next_ = 0;
+}
+
+size_t SizeGroups::Take() {
+  return std::min(next_.fetch_add(1, std::memory_order_relaxed), Count());
+}
+
+void SizeGroups::Finish(size_t group, const std::vector<int>& outcome) {
+  std::copy(outcome.begin(), outcome.end(), outcome_.begin() + std::ptrdiff_t(First(group)));
+  // Release: whoever sees the group finished sees its outcome and the records it changed.
+  finished_[group].store(true, std::memory_order_release);
+  Wake();
+}
+
+bool SizeGroups::Finished(size_t group) const {
+  return finished_[group].load(std::memory_order_acquire);
+}
+
+void SizeGroups::WaitForAny(std::chrono::milliseconds most) {
+  std::unique_lock lock(mutex_);
+  const uint64_t seen = finishes_;
+  changed_.wait_for(lock, most, [&] { return finishes_ != seen; });
+}
+
+void SizeGroups::Wake() {
+  {
+    std::lock_guard lock(mutex_);
+    ++finishes_;
+  }
+  changed_.notify_all();
+}
