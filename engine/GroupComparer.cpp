@@ -6,6 +6,18 @@
 
 #include <algorithm>
 
+FileBudget ShareOpenFiles(uint64_t limit, bool twoWanted, size_t cap) {
+  // Kept free for the rest of the program, the comparison's folders among them.
+  constexpr uint64_t Reserve = 64;
+  static_assert(OpenFiles::FolderKeep < Reserve);
+  const uint64_t budget = limit > 2 * Reserve ? limit - Reserve : limit / 4;
+  FileBudget b;
+  b.ahead = budget >= 4 * Reserve ? size_t(std::min<uint64_t>(budget / 8, 512)) : 0;
+  b.two = twoWanted && budget - b.ahead >= 4 * Reserve;
+  b.each = size_t(std::clamp<uint64_t>((budget - b.ahead) / (b.two ? 2 : 1), 16, cap));
+  return b;
+}
+
 GroupComparer::GroupComparer(size_t openFiles, size_t maxPiece, size_t firstPiece,
                              ReadAhead& readAhead)
     : readAhead_(readAhead),

@@ -11,6 +11,15 @@
 class ReadAhead;
 class SizeGroups;
 
+// How the comparison shares the process's open files: one or two comparers, the files
+// each may hold open, and the files opened ahead. A small limit is not split.
+struct FileBudget {
+  bool two;
+  size_t each;
+  size_t ahead;
+};
+FileBudget ShareOpenFiles(uint64_t limit, bool twoWanted, size_t cap);
+
 class GroupComparer {
 public:
   // openFiles: files this comparer may hold open at once.

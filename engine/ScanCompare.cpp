@@ -11,11 +11,6 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-// Open files kept free for the rest of the program, the comparison's folders among them.
-constexpr uint64_t Reserve = 64;
-static_assert(OpenFiles::FolderKeep < Reserve);
-}  // namespace
 
 void TScanObject::CompareGroups() {
   SizeGroups groups;
@@ -31,17 +26,14 @@ void TScanObject::CompareGroups() {
     return;
   publishHalt();
 
-  // A bounded share of the process's files, split between the comparers and the files
-  // opened ahead; the rest stays free for the program.
   if (openFileLimit_ == 0)
     openFileLimit_ = RaiseOpenFileLimit();
-  const bool two = groups.Members() >= HelperFrom && groups.Count() > 1;
-  const uint64_t budget = openFileLimit_ > 2 * Reserve ? openFileLimit_ - Reserve : 64;
-  const size_t ahead = size_t(std::clamp<uint64_t>(budget / 8, 8, 512));
-  const size_t each =
-      size_t(std::clamp<uint64_t>((budget - ahead) / (two ? 2 : 1), 32, OpenFileCap));
-  ReadAhead readAhead(ahead);
-  GroupComparer own(each, MaxPiece, FirstPiece, readAhead);
+  const FileBudget budget =
+      ShareOpenFiles(openFileLimit_, groups.Members() >= HelperFrom && groups.Count() > 1,
+                     OpenFileCap);
+  const bool two = budget.two;
+  ReadAhead readAhead(budget.ahead);
+  GroupComparer own(budget.each, MaxPiece, FirstPiece, readAhead);
 
   // The second comparer takes groups as this thread does; it pauses and stops with the
   // search, and this thread applies every outcome in group order.
@@ -49,7 +41,7 @@ void TScanObject::CompareGroups() {
   std::thread helper;
   std::atomic<bool> helperDone{false};
   if (two) {
-    other = std::make_unique<GroupComparer>(each, MaxPiece, FirstPiece, readAhead);
+    other = std::make_unique<GroupComparer>(budget.each, MaxPiece, FirstPiece, readAhead);
     helper = std::thread([&] {
       compareOnHelper(*other, groups);
       helperDone = true;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -90,14 +91,23 @@ private:
 TEST(DeepTree, ThousandsOfLevelsWithFewDescriptors) {
   Search s;
   const Chain chain(s.tmp.Root(), 3000);
-  // Far fewer descriptors than levels; the search raises its limit to the hard one.
-  rlimit few{64, 64};
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
-  s.Run({QString::fromStdString(s.tmp.Root())});
-  EXPECT_EQ(s.engine.FilesFound, 2);
-  const GroupList groups = s.Groups();
-  ASSERT_EQ(groups.size(), 1u);
-  EXPECT_EQ(groups[0].size(), 2u);
+  // Far fewer descriptors than levels; the search raises its limit to the hard one. The
+  // hard limit cannot be raised again, so the search runs in a child process.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit few{64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+      ::_exit(3);
+    s.engine.Roots = {QString::fromStdString(s.tmp.Root())};
+    s.engine.Execute();
+    const GroupList groups = s.Groups();
+    ::_exit(s.engine.FilesFound == 2 && groups.size() == 1 && groups[0].size() == 2 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not one group of the two files, 3: no limit set";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The comparison on two threads: a pause holds both comparers, a stop ends both at once,
 // and every thread of a search runs at the priority of the thread that started it.
 #include "SearchFixture.h"
+#include "engine/GroupComparer.h"
 #include "engine/PieceReads.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,26 @@ TEST(TwoComparers, AStopEndsBothComparersAtOnceAndKeepsWholeGroupsOnly) {
   ExpectWholePairs(s.Groups());
   EXPECT_LE(s.engine.ComparedCount, 2 * Pairs);
   s.ExpectFinalShape();
+}
+
+TEST(TwoComparers, TheOpenFilesOfTheComparisonFitTheProcessLimit) {
+  // A file that cannot be opened for want of descriptors would count as unreadable.
+  for (uint64_t limit : {64, 100, 200, 256, 1024, 4096, 20000, 1048576}) {
+    for (bool wanted : {false, true}) {
+      SCOPED_TRACE(std::to_string(limit) + (wanted ? " two wanted" : " one wanted"));
+      const FileBudget b = ShareOpenFiles(limit, wanted, 4096);
+      const size_t comparers = b.two ? 2 : 1;
+      // Each comparer's files and folders, the files opened ahead and the folders of the
+      // read-ahead, and a few for the rest of the program.
+      EXPECT_LE(comparers * (b.each + OpenFiles::FolderKeep) + b.ahead + 4 + 16, limit);
+      EXPECT_GE(b.each, 16u);
+      EXPECT_LE(b.each, 4096u);
+      if (limit >= 1024)
+        EXPECT_EQ(b.two, wanted);
+      if (!wanted)
+        EXPECT_FALSE(b.two);
+    }
+  }
 }
 
 // The nice value of a thread of this process, from /proc; false when it has ended.
