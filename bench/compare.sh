@@ -2,25 +2,35 @@
 # Runs tavinor-bench and the peer tools jdupes, fdupes and rmlint on benchmark trees,
 # warm (after one untimed run) and cold (page cache of the tree evicted before each run),
 # and prints one table per case: median wall time, peak memory, groups and files found.
+# The tools take turns run after run, so a busy moment of the machine hits them alike.
 #
-#   bench/compare.sh [-n RUNS] [-m warm|cold|both] TREE...
+#   bench/compare.sh [-n RUNS] [-m warm|cold|both] [-b OLD_BENCH] [-t "TOOL..."] TREE...
 #
+# -b runs a tavinor-bench of another build beside this one, as "tavinor-before": build an
+# earlier commit in a second folder and name its build/bench/tavinor-bench. -t names the
+# tools to run (tavinor tavinor-before jdupes fdupes rmlint; all by default).
 # Trees come from ../shared/bench/make-tree.py; keep them under /tmp.
 set -euo pipefail
 runs=3
 modes="warm cold"
-while getopts "n:m:" opt; do
+before=""
+tools="tavinor tavinor-before jdupes fdupes rmlint"
+while getopts "n:m:b:t:" opt; do
   case $opt in
     n) runs=$OPTARG ;;
     m) [ "$OPTARG" = both ] || modes=$OPTARG ;;
+    b) before=$OPTARG ;;
+    t) tools=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
+[ -n "$before" ] || tools=${tools//tavinor-before/}
 shift $((OPTIND - 1))
 here=$(cd "$(dirname "$0")/.." && pwd)
 bench=$here/build/bench/tavinor-bench
 [ -x "$bench" ] || { echo "build first: cmake --build build" >&2; exit 1; }
-for tool in jdupes fdupes rmlint vmtouch; do
+for tool in $tools vmtouch; do
+  case $tool in tavinor | tavinor-before) continue ;; esac
   command -v $tool >/dev/null || { echo "missing $tool (apt-get install $tool)" >&2; exit 1; }
 done
 
@@ -50,38 +60,52 @@ g=sum(1 for v in sets.values() if v>1); f=sum(v for v in sets.values() if v>1)
 print(g,f,"-")' "$1"
 }
 
+command_of() {
+  case $1 in
+    tavinor) cmd=("$bench" "$tree") ;;
+    tavinor-before) cmd=("$before" "$tree") ;;
+    jdupes) cmd=(jdupes -r -q "$tree") ;;
+    fdupes) cmd=(fdupes -r -q "$tree") ;;
+    rmlint) cmd=(rmlint -o json:/tmp/tavinor-rmlint.$$.json -T df "$tree") ;;
+  esac
+}
+
 for tree in "$@"; do
   name=$(basename "$tree")
   for mode in $modes; do
+    declare -A times=() peaks=()
+    if [ "$mode" = warm ]; then
+      for tool in $tools; do
+        command_of $tool
+        timed /tmp/tavinor-out.$$.$tool "${cmd[@]}" >/dev/null
+      done
+    fi
+    for _ in $(seq "$runs"); do
+      for tool in $tools; do
+        command_of $tool
+        [ "$mode" = cold ] && { sync; vmtouch -q -e "$tree"; }
+        read -r s kb < <(timed /tmp/tavinor-out.$$.$tool "${cmd[@]}")
+        times[$tool]+="$s "
+        peaks[$tool]+="$kb "
+      done
+    done
     echo "## $name ($mode)"
     echo "| tool | wall median s | peak MB | groups | files | bytes read |"
     echo "|---|---|---|---|---|---|"
-    for tool in tavinor jdupes fdupes rmlint; do
+    for tool in $tools; do
+      out=/tmp/tavinor-out.$$.$tool
       case $tool in
-        tavinor) cmd=("$bench" "$tree") ;;
-        jdupes) cmd=(jdupes -r -q "$tree") ;;
-        fdupes) cmd=(fdupes -r -q "$tree") ;;
-        rmlint) cmd=(rmlint -o json:/tmp/tavinor-rmlint.$$.json -T df "$tree") ;;
-      esac
-      out=/tmp/tavinor-out.$$
-      [ "$mode" = warm ] && timed $out "${cmd[@]}" >/dev/null
-      times=() ; peaks=()
-      for _ in $(seq "$runs"); do
-        [ "$mode" = cold ] && { sync; vmtouch -q -e "$tree"; }
-        read -r s kb < <(timed $out "${cmd[@]}")
-        times+=("$s"); peaks+=("$kb")
-      done
-      case $tool in
-        tavinor) counts=$(count_tavinor $out) ;;
+        tavinor*) counts=$(count_tavinor $out) ;;
         rmlint) counts=$(count_rmlint /tmp/tavinor-rmlint.$$.json) ;;
         *) counts=$(count_blank_separated $out) ;;
       esac
       read -r g f b <<<"$counts"
-      t=$(printf '%s\n' "${times[@]}" | median)
-      p=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
+      t=$(printf '%s\n' ${times[$tool]} | median)
+      p=$(printf '%s\n' ${peaks[$tool]} | sort -n | tail -1)
       echo "| $tool | $t | $((p / 1024)) | $g | $f | $b |"
     done
     echo
+    unset times peaks
   done
 done
-rm -f /tmp/tavinor-out.$$ /tmp/tavinor-time.$$ /tmp/tavinor-rmlint.$$.json /tmp/rmlint.*.sh 2>/dev/null || true
+rm -f /tmp/tavinor-out.$$.* /tmp/tavinor-time.$$ /tmp/tavinor-rmlint.$$.json /tmp/rmlint.*.sh 2>/dev/null || true

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -49,17 +50,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tavinor-bench [--list] [--syscalls] [--smaller-than BYTES] FOLDER...\n");
     return 2;
   }
-  SyscallCount counter;
-  if (syscalls && !counter.Available()) {
+  // Opening the counters takes seconds: only when asked.
+  std::unique_ptr<SyscallCount> counter;
+  if (syscalls)
+    counter = std::make_unique<SyscallCount>();
+  if (syscalls && !counter->Available()) {
     std::fprintf(stderr, "tavinor-bench: cannot count system calls (needs root and tracefs)\n");
     return 1;
   }
   const auto t0 = Clock::now();
   if (syscalls)
-    counter.Start();
+    counter->Start();
   scan.Execute();
   if (syscalls)
-    counter.Stop();
+    counter->Stop();
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   const double walk = std::chrono::duration<double>(display.walked - t0).count();
 
@@ -91,12 +95,12 @@ int main(int argc, char** argv) {
       static_cast<long long>(denied), static_cast<unsigned long long>(scan.BytesRead), wall, walk);
   if (syscalls) {
     uint64_t total = 0;
-    for (const auto& [name, count] : counter.Counts())
+    for (const auto& [name, count] : counter->Counts())
       total += count;
     std::printf("syscalls %llu\nsyscalls_per_candidate %.2f\n",
                 static_cast<unsigned long long>(total),
                 scan.CandidateCount > 0 ? double(total) / double(scan.CandidateCount) : 0.0);
-    for (const auto& [name, count] : counter.Counts())
+    for (const auto& [name, count] : counter->Counts())
       std::printf("  %-16s %llu\n", name.c_str(), static_cast<unsigned long long>(count));
   }
   return 0;
