@@ -115,7 +115,7 @@ void ContentComparer::settle(size_t member, int outcome) {
 
 bool ContentComparer::openMember(size_t member, int64_t position, int& fd) {
   const Member& m = (*members_)[member];
-  const auto status = files_.Get(member, *m.file, m.path, fd);
+  const auto status = files_.Get(member, *m.file, fd);
   if (status == OpenFiles::Status::Ok) {
     if (position > 0)
       files_.ReadOn(member);
@@ -320,7 +320,7 @@ void ContentComparer::confirm(std::vector<size_t> members,
   // read matches over the bytes read only: it is no one's copy.
   std::vector<size_t> kept;
   for (size_t m : members) {
-    if (files_.Unchanged(m, *(*members_)[m].file, (*members_)[m].path))
+    if (files_.Unchanged(m, *(*members_)[m].file))
       kept.push_back(m);
     else
       settle(m, Unique);
@@ -347,7 +347,7 @@ std::vector<int> ContentComparer::Compare(const std::vector<Member>& members, in
     std::vector<size_t> readable;
     for (size_t i = 0; i < n; ++i) {
       int fd;
-      const auto status = files_.Get(i, *members[i].file, members[i].path, fd);
+      const auto status = files_.Get(i, *members[i].file, fd);
       if (status == OpenFiles::Status::Ok) {
         readable.push_back(i);
         files_.Close(i);

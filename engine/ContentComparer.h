@@ -31,7 +31,6 @@ public:
     // As the walk recorded it; it must stay in place during Compare, which notes in it the
     // change time that the first open found.
     Fi* file;
-    std::string path;
   };
   // Per member: the class it ended in (classes numbered in the order of their earliest
   // member), or one of the marks below.

@@ -137,20 +137,24 @@ bool StatFoundFile(const Fi& file, const std::string& path, FolderHandles& folde
 
 FolderHandles::FolderHandles(size_t keep) : keep_(keep < 1 ? 1 : keep) {}
 
-int FolderHandles::Get(const Fi& file, FolderState& state) {
-  ++clock_;
-  const std::string_view path = file.Dir.view();
-  Entry* base = nullptr;  // the deepest kept folder above this one, for very long paths
-  for (Entry& e : entries_) {
-    if (e.folder.Device() == file.Dir.Device() && e.folder.Inode() == file.Dir.Inode()) {
-      e.used = clock_;
-      state = FolderState::Same;
-      return e.fd.Get();
-    }
-    if (path.size() >= PATH_MAX && path.substr(0, e.folder.size()) == e.folder.view() &&
+FolderHandles::Entry* FolderHandles::baseFor(std::string_view path) {
+  Entry* base = nullptr;
+  for (auto& [key, e] : entries_)
+    if (path.substr(0, e.folder.size()) == e.folder.view() &&
         (!base || e.folder.size() > base->folder.size()))
       base = &e;
+  return base;
+}
+
+int FolderHandles::Get(const Fi& file, FolderState& state) {
+  const Key key{file.Dir.Device(), file.Dir.Inode()};
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    order_.splice(order_.begin(), order_, it->second.used);
+    state = FolderState::Same;
+    return it->second.fd.Get();
   }
+  const std::string_view path = file.Dir.view();
+  Entry* base = path.size() >= PATH_MAX ? baseFor(path) : nullptr;
   Descriptor fd;
   if (base) {
     // Step by step from there, not from "/": a tree thousands of levels deep is reached
@@ -166,15 +170,14 @@ int FolderHandles::Get(const Fi& file, FolderState& state) {
   }
   if (fd.Get() < 0)
     return -1;
-  Entry fresh{file.Dir, std::move(fd), clock_};
-  if (entries_.size() < keep_) {
-    entries_.push_back(std::move(fresh));
-    return entries_.back().fd.Get();
+  if (entries_.size() >= keep_) {
+    entries_.erase(order_.back());
+    order_.pop_back();
   }
-  Entry* oldest = &entries_.front();
-  for (Entry& e : entries_)
-    if (e.used < oldest->used)
-      oldest = &e;
-  *oldest = std::move(fresh);
-  return oldest->fd.Get();
+  order_.push_front(key);
+  Entry& e = entries_[key];
+  e.folder = file.Dir;
+  e.fd = std::move(fd);
+  e.used = order_.begin();
+  return e.fd.Get();
 }

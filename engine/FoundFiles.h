@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <functional>
+#include <list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A descriptor that is closed with its holder.
@@ -66,7 +69,7 @@ bool StatFoundFile(const Fi& file, const std::string& path, FolderHandles& folde
                    struct stat& st);
 
 // The folders of a search's files, opened once and kept while they are used again (the
-// members of a size group often share folders); a bounded number stays open.
+// members of a size group often share folders); the least recently used goes first.
 class FolderHandles {
 public:
   explicit FolderHandles(size_t keep);
@@ -76,12 +79,21 @@ public:
   size_t Capacity() const { return keep_; }
 
 private:
+  struct Key {
+    uint64_t device, inode;
+    bool operator==(const Key& o) const { return device == o.device && inode == o.inode; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const { return std::hash<uint64_t>()(k.inode * 31 + k.device); }
+  };
   struct Entry {
     SharedFolder folder;
     Descriptor fd;
-    uint64_t used = 0;
+    std::list<Key>::iterator used;
   };
+  // The deepest kept folder above path, for paths too long to be opened whole.
+  Entry* baseFor(std::string_view path);
   size_t keep_;
-  uint64_t clock_ = 0;
-  std::vector<Entry> entries_;
+  std::unordered_map<Key, Entry, KeyHash> entries_;
+  std::list<Key> order_;  // most recently used first
 };

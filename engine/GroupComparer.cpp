@@ -14,15 +14,19 @@ FileBudget ShareOpenFiles(uint64_t limit, bool twoWanted, size_t cap) {
   FileBudget b;
   b.ahead = budget >= 4 * Reserve ? size_t(std::min<uint64_t>(budget / 8, 512)) : 0;
   b.two = twoWanted && budget - b.ahead >= 4 * Reserve;
-  b.each = size_t(std::clamp<uint64_t>((budget - b.ahead) / (b.two ? 2 : 1), 16, cap));
+  // Half for files, half for their folders: a folder kept open spares every later file
+  // in it the lookup of the whole path.
+  const uint64_t share = (budget - b.ahead) / (b.two ? 2 : 1);
+  b.each = size_t(std::clamp<uint64_t>(share / 2, 16, cap));
+  b.folders = size_t(std::clamp<uint64_t>(share - std::min<uint64_t>(share, b.each), 16, 65536));
   return b;
 }
 
-GroupComparer::GroupComparer(size_t openFiles, size_t maxPiece, size_t firstPiece,
+GroupComparer::GroupComparer(const FileBudget& budget, size_t maxPiece, size_t firstPiece,
                              ReadAhead& readAhead)
     : readAhead_(readAhead),
       firstPiece_(firstPiece),
-      files_(openFiles, &readAhead),
+      files_(budget.each, budget.folders, &readAhead),
       comparer_(files_, maxPiece, firstPiece) {
   comparer_.SetReadAhead(&readAhead);
 }
@@ -30,7 +34,7 @@ GroupComparer::GroupComparer(size_t openFiles, size_t maxPiece, size_t firstPiec
 void GroupComparer::Compare(SizeGroups& groups, size_t group, const ContentComparer::Hooks& hooks) {
   members_.clear();
   for (size_t i = groups.First(group); i < groups.First(group + 1); ++i)
-    members_.push_back({groups.File(i), groups.File(i)->Path()});
+    members_.push_back({groups.File(i)});
   hintGroupsAhead(groups, group);
   groups.Finish(group, comparer_.Compare(members_, groups.SizeOf(group), hooks));
 }

@@ -12,18 +12,21 @@ class ReadAhead;
 class SizeGroups;
 
 // How the comparison shares the process's open files: one or two comparers, the files
-// each may hold open, and the files opened ahead. A small limit is not split.
+// and the folders each may hold open, and the files opened ahead. A small limit is not
+// split.
 struct FileBudget {
   bool two;
   size_t each;
+  size_t folders;
   size_t ahead;
 };
 FileBudget ShareOpenFiles(uint64_t limit, bool twoWanted, size_t cap);
 
 class GroupComparer {
 public:
-  // openFiles: files this comparer may hold open at once.
-  GroupComparer(size_t openFiles, size_t maxPiece, size_t firstPiece, ReadAhead& readAhead);
+  // budget: the files and folders this comparer may hold open at once.
+  GroupComparer(const FileBudget& budget, size_t maxPiece, size_t firstPiece,
+                ReadAhead& readAhead);
 
   // Compares one of the groups and leaves its outcome there. The hooks' member indices
   // count from the group's first member.

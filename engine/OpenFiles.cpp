@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
-OpenFiles::OpenFiles(size_t capacity, ReadAhead* readAhead)
-    : capacity_(capacity < 2 ? 2 : capacity), readAhead_(readAhead), folders_(FolderKeep) {}
+OpenFiles::OpenFiles(size_t capacity, size_t folders, ReadAhead* readAhead)
+    : capacity_(capacity < 2 ? 2 : capacity),
+      readAhead_(readAhead),
+      folders_(std::max(folders, FolderKeep)) {}
 
 OpenFiles::~OpenFiles() {
   Reset(0);
@@ -41,7 +44,7 @@ bool sameTime(const timespec& a, const timespec& b) {
 }
 }  // namespace
 
-OpenFiles::Status OpenFiles::Get(size_t member, Fi& file, const std::string& path, int& fd) {
+OpenFiles::Status OpenFiles::Get(size_t member, Fi& file, int& fd) {
   Entry& e = entries_[member];
   if (e.fd >= 0) {
     lru_.splice(lru_.begin(), lru_, e.lru);
@@ -54,7 +57,13 @@ OpenFiles::Status OpenFiles::Get(size_t member, Fi& file, const std::string& pat
   struct stat st {};
   Descriptor opened(!e.known && readAhead_ ? readAhead_->Take(&file, st) : -1);
   if (opened.Get() < 0) {
-    opened = Descriptor(OpenFoundFile(file, path, folders_));
+    // Through the folder the walk saw, kept open: only the name is looked up.
+    FolderState state = FolderState::Same;
+    const int folder = folders_.Get(file, state);
+    if (folder < 0)
+      return failed;
+    opened = Descriptor(::openat(folder, file.Name.c_str(),
+                                 O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0)
       return failed;
   }
@@ -89,11 +98,13 @@ void OpenFiles::Advise(size_t member, int64_t offset, int64_t length) {
     ::posix_fadvise(entries_[member].fd, offset, length, POSIX_FADV_WILLNEED);
 }
 
-bool OpenFiles::Unchanged(size_t member, const Fi& file, const std::string& path) {
+bool OpenFiles::Unchanged(size_t member, const Fi& file) {
   const Entry& e = entries_[member];
   struct stat st {};
   // By name, not through the open descriptor: another file may have been renamed over it.
-  return e.known && StatFoundFile(file, path, folders_, st) && S_ISREG(st.st_mode) &&
+  FolderState state = FolderState::Same;
+  const int folder = e.known ? folders_.Get(file, state) : -1;
+  return folder >= 0 && StatIn(folder, file, st) && S_ISREG(st.st_mode) &&
          st.st_dev == e.first.st_dev && st.st_ino == e.first.st_ino &&
          st.st_size == e.first.st_size && sameTime(st.st_mtim, e.first.st_mtim) &&
          sameTime(st.st_ctim, e.first.st_ctim);

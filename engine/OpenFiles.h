@@ -16,9 +16,11 @@ class OpenFiles {
 public:
   enum class Status { Ok, OpenFailed, Changed };
 
-  // capacity: files open at most; a few folders are kept open besides. A file that
-  // readAhead opened already is taken from it instead of being opened again.
-  explicit OpenFiles(size_t capacity, class ReadAhead* readAhead = nullptr);
+  // capacity: files open at most; folders: folders kept open besides, through which the
+  // files are opened and checked by name. A file that readAhead opened already is taken
+  // from it instead of being opened again.
+  explicit OpenFiles(size_t capacity, size_t folders = FolderKeep,
+                     class ReadAhead* readAhead = nullptr);
   ~OpenFiles();
   OpenFiles(const OpenFiles&) = delete;
   OpenFiles& operator=(const OpenFiles&) = delete;
@@ -28,19 +30,20 @@ public:
   // The descriptor of member i, the recorded file, opening it if needed. The first open
   // checks that it is still the file the walk saw (inode, size, modification time) and
   // notes its times, the change time also in file; later opens that it is the same file.
-  Status Get(size_t member, Fi& file, const std::string& path, int& fd);
+  Status Get(size_t member, Fi& file, int& fd);
   void Close(size_t member);
   // The member is read beyond its first piece: the kernel may read further ahead. Most
   // files are read in one piece, and for them this would be a wasted call.
   void ReadOn(size_t member);
   // Asks the kernel to start reading a range of an open member; nothing if it is closed.
   void Advise(size_t member, int64_t offset, int64_t length);
-  // True while the member's name still leads to the file that was read, unchanged since
-  // it was first opened: same inode, size, modification and change times.
-  bool Unchanged(size_t member, const Fi& file, const std::string& path);
+  // True while the member's name, in the folder checked when it was opened, still leads
+  // to the file that was read, unchanged since it was first opened: same inode, size,
+  // modification and change times.
+  bool Unchanged(size_t member, const Fi& file);
   size_t Capacity() const { return capacity_; }
 
-  // Folders kept open besides the files, for paths too long to be opened whole.
+  // Folders kept open besides the files, at least.
   static constexpr size_t FolderKeep = 16;
 
 private:

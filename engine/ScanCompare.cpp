@@ -33,7 +33,7 @@ void TScanObject::CompareGroups() {
                      OpenFileCap);
   const bool two = budget.two;
   ReadAhead readAhead(budget.ahead);
-  GroupComparer own(budget.each, MaxPiece, FirstPiece, readAhead);
+  GroupComparer own(budget, MaxPiece, FirstPiece, readAhead);
 
   // The second comparer takes groups as this thread does; it pauses and stops with the
   // search, and this thread applies every outcome in group order.
@@ -41,7 +41,7 @@ void TScanObject::CompareGroups() {
   std::thread helper;
   std::atomic<bool> helperDone{false};
   if (two) {
-    other = std::make_unique<GroupComparer>(budget.each, MaxPiece, FirstPiece, readAhead);
+    other = std::make_unique<GroupComparer>(budget, MaxPiece, FirstPiece, readAhead);
     helper = std::thread([&] {
       compareOnHelper(*other, groups);
       helperDone = true;

@@ -132,7 +132,8 @@ TEST(TwoComparers, TheOpenFilesOfTheComparisonFitTheProcessLimit) {
       const size_t comparers = b.two ? 2 : 1;
       // Each comparer's files and folders, the files opened ahead and the folders of the
       // read-ahead, and a few for the rest of the program.
-      EXPECT_LE(comparers * (b.each + OpenFiles::FolderKeep) + b.ahead + 4 + 16, limit);
+      EXPECT_LE(comparers * (b.each + b.folders) + b.ahead + 4 + 16, limit);
+      EXPECT_GE(b.folders, OpenFiles::FolderKeep);
       EXPECT_GE(b.each, 16u);
       EXPECT_LE(b.each, 4096u);
       if (limit >= 1024)
