@@ -143,12 +143,9 @@ void TScanObject::AddDuplicateGroup(const PNodeArray& Items, int64_t Size) {
   for (PNode member : Items) {
     if (Tree->GetNodeKind(member) != nkDuplicate)
       continue;
-    const PNode copy = Tree->AppendChild(header);
-    Tree->SetNodeKind(copy, nkDuplicate);
-    Tree->SetCheckType(copy, ctCheckBox);
-    Tree->SetCheckState(copy, csUncheckedNormal);
-    *Tree->NodeData(copy) = *Tree->NodeData(member);
-    Tree->SetNodeKind(member, nkConsumed);
+    Tree->MoveUnder(member, header);
+    Tree->SetCheckType(member, ctCheckBox);
+    Tree->SetCheckState(member, csUncheckedNormal);
   }
 }
 

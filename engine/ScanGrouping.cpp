@@ -22,8 +22,10 @@ void TScanObject::GroupBySize() {
   }
   if (run > 0)
     AddSizeGroup(nodes, run, last, Tree->NodeData(nodes[size_t(last)])->Size);
+  // What no size group took leaves the tree.
   for (PNode n : nodes)
-    Tree->RemoveNode(n);
+    if (Tree->GetNodeKind(n) == nkPlain)
+      Tree->RemoveNode(n);
 }
 
 void TScanObject::AddSizeGroup(const PNodeArray& Nodes, int64_t Count, int64_t Last, int64_t Size) {
@@ -31,10 +33,12 @@ void TScanObject::AddSizeGroup(const PNodeArray& Nodes, int64_t Count, int64_t L
     return;
   const PNode header = Tree->AppendChild();
   Tree->NodeData(header)->Size = Size;
+  // The nodes move under their group, records and all: a copy would hold every record
+  // twice at the moment the search holds the most.
   for (int64_t i = Last - Count; i <= Last; ++i) {
-    const PNode member = Tree->AppendChild(header);
+    const PNode member = Nodes[size_t(i)];
+    Tree->MoveUnder(member, header);
     Fi* fi = Tree->NodeData(member);
-    *fi = *Tree->NodeData(Nodes[size_t(i)]);
     fi->ExtLen = uint16_t(ExtensionOf(fi->Name.view()).size());
     Tree->SetNodeKind(member, nkCandidate);
     ++CandidateCount;
