@@ -126,15 +126,6 @@ int OpenFoundFile(const Fi& file, const std::string& path, FolderHandles& folder
   return folder < 0 ? -1 : ::openat(folder, name.c_str(), Flags);
 }
 
-bool StatFoundFile(const Fi& file, const std::string& path, FolderHandles& folders,
-                   struct stat& st) {
-  if (path.size() < PATH_MAX)
-    return ::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  FolderState state = FolderState::Same;
-  const int folder = folders.Get(file, state);
-  return folder >= 0 && StatIn(folder, file, st);
-}
-
 FolderHandles::FolderHandles(size_t keep) : keep_(keep < 1 ? 1 : keep) {}
 
 FolderHandles::Entry* FolderHandles::baseFor(std::string_view path) {

@@ -64,9 +64,6 @@ bool StillAsFound(const Fi& file, FolderHandles& folders);
 // kernel takes that in one piece, else relative to its folder. -1 when it cannot be
 // opened; what is opened may be another file than the recorded one.
 int OpenFoundFile(const Fi& file, const std::string& path, FolderHandles& folders);
-// The state of whatever the file's name leads to now, not following a final link.
-bool StatFoundFile(const Fi& file, const std::string& path, FolderHandles& folders,
-                   struct stat& st);
 
 // The folders of a search's files, opened once and kept while they are used again (the
 // members of a size group often share folders); the least recently used goes first.

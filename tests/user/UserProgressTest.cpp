@@ -108,6 +108,55 @@ TEST(UserProgress, PauseResumeAndStopByClicks) {
   });
 }
 
+// Bytes this process has read so far, as the kernel counts them.
+int64_t BytesReadByTheProgram() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:"))
+      return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+TEST(UserProgress, PauseAndStopHoldBothComparersOfALargeSearch) {
+  // Enough files for the second comparer, and two pairs of huge sparse copies of
+  // different sizes, so that both comparers are reading when the user clicks.
+  TempTree tree;
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(1000 + i);
+    tree.File("klein/a" + n, "kurz " + n);
+    tree.File("klein/b" + n, "kurz " + n);
+  }
+  for (const char* name : {"gross/1.bin", "gross/2.bin"})
+    std::filesystem::resize_file(tree.File(name, ""), std::uintmax_t(64) << 30);
+  for (const char* name : {"riesig/1.bin", "riesig/2.bin"})
+    std::filesystem::resize_file(tree.File(name, ""), (std::uintmax_t(64) << 30) + 1);
+  UserSession s;
+  s.Run([&] {
+    TStatusForm* status = s.Forms().StatusForm;
+    const TScanObject& scan = s.Main()->ScanObject();
+    s.StartSearch(tree.Root());
+    ASSERT_TRUE(s.WaitFor([&] { return Comparing(s, 600); }));
+    s.Click(status->PauseButton);
+    ASSERT_TRUE(s.WaitFor([&] { return scan.Paused; }));
+    s.Settle(300);  // a piece being read when the click came may still end
+    const int64_t before = BytesReadByTheProgram();
+    s.Settle(1500);
+    // The window's own reads of files are a few kilobytes; a comparer that read on would
+    // read hundreds of megabytes in this time.
+    EXPECT_LT(BytesReadByTheProgram() - before, int64_t(4) << 20) << "read while paused";
+    s.Click(status->PauseButton);
+    ASSERT_TRUE(s.WaitFor([&] { return !scan.Paused; }));
+    s.Settle(500);
+    EXPECT_GT(BytesReadByTheProgram() - before, int64_t(16) << 20) << "resumed";
+    s.Click(status->StopButton);
+    s.WaitForSearchEnd();
+    EXPECT_EQ(Groups(s), 300);
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
 TEST(UserProgress, AMinimisedProgressWindowComesBackWithTheNextSearch) {
   TempTree tree;
   MakeLongSearch(tree, std::uintmax_t(1) << 30);
