@@ -7,13 +7,16 @@
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
 #include "windows/f_Status.h"
+#include "engine/PieceReads.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <atomic>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -108,15 +111,13 @@ TEST(UserProgress, PauseResumeAndStopByClicks) {
   });
 }
 
-// Bytes this process has read so far, as the kernel counts them.
-int64_t BytesReadByTheProgram() {
-  QFile io(QStringLiteral("/proc/self/io"));
-  if (!io.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray& line : io.readAll().split('\n'))
-    if (line.startsWith("rchar:"))
-      return line.mid(6).trimmed().toLongLong();
-  return -1;
+// Bytes the comparison has read so far: the search's reads go through this counter.
+std::atomic<int64_t> comparedBytes{0};
+ssize_t CountedRead(int fd, void* buffer, size_t length, off_t offset) {
+  const ssize_t got = ::pread(fd, buffer, length, offset);
+  if (got > 0)
+    comparedBytes += got;
+  return got;
 }
 
 TEST(UserProgress, PauseAndStopHoldBothComparersOfALargeSearch) {
@@ -132,6 +133,7 @@ TEST(UserProgress, PauseAndStopHoldBothComparersOfALargeSearch) {
     std::filesystem::resize_file(tree.File(name, ""), std::uintmax_t(64) << 30);
   for (const char* name : {"riesig/1.bin", "riesig/2.bin"})
     std::filesystem::resize_file(tree.File(name, ""), (std::uintmax_t(64) << 30) + 1);
+  PieceReads::SetReadFunction(CountedRead);
   UserSession s;
   s.Run([&] {
     TStatusForm* status = s.Forms().StatusForm;
@@ -141,20 +143,19 @@ TEST(UserProgress, PauseAndStopHoldBothComparersOfALargeSearch) {
     s.Click(status->PauseButton);
     ASSERT_TRUE(s.WaitFor([&] { return scan.Paused; }));
     s.Settle(300);  // a piece being read when the click came may still end
-    const int64_t before = BytesReadByTheProgram();
+    const int64_t before = comparedBytes;
     s.Settle(1500);
-    // The window's own reads of files are a few kilobytes; a comparer that read on would
-    // read hundreds of megabytes in this time.
-    EXPECT_LT(BytesReadByTheProgram() - before, int64_t(4) << 20) << "read while paused";
+    EXPECT_EQ(comparedBytes - before, 0) << "read while paused";
     s.Click(status->PauseButton);
     ASSERT_TRUE(s.WaitFor([&] { return !scan.Paused; }));
     s.Settle(500);
-    EXPECT_GT(BytesReadByTheProgram() - before, int64_t(16) << 20) << "resumed";
+    EXPECT_GT(comparedBytes - before, 0) << "resumed";
     s.Click(status->StopButton);
     s.WaitForSearchEnd();
     EXPECT_EQ(Groups(s), 300);
     EXPECT_TRUE(s.CloseProgram());
   });
+  PieceReads::SetReadFunction(nullptr);
 }
 
 TEST(UserProgress, AMinimisedProgressWindowComesBackWithTheNextSearch) {
