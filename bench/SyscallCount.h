@@ -8,10 +8,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <dirent.h>
 #include <string>
 #include <utility>
 #include <vector>

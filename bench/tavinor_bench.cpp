@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
       scan.Roots.push_back(QFile::decodeName(argv[i]));
   }
   if (scan.Roots.isEmpty()) {
-    std::fprintf(stderr, "usage: tavinor-bench [--list] [--syscalls] [--smaller-than BYTES] FOLDER...\n");
+    std::fprintf(stderr,
+                 "usage: tavinor-bench [--list] [--syscalls] [--smaller-than BYTES] FOLDER...\n");
     return 2;
   }
   // Opening the counters takes seconds: only when asked.

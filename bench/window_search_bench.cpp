@@ -38,11 +38,11 @@ int main(int argc, char** argv) {
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const TScanObject& scan = main->ScanObject();
-  std::printf("candidates %lld\nduplicate_groups %lld\nduplicate_files %lld\nwall_seconds %.3f\n"
-              "peak_mb %ld\n",
-              static_cast<long long>(scan.CandidateCount),
-              static_cast<long long>(scan.CountNodes(nkGroup)),
-              static_cast<long long>(scan.CountNodes(nkDuplicate)), wall, peakMb());
+  std::printf(
+      "candidates %lld\nduplicate_groups %lld\nduplicate_files %lld\nwall_seconds %.3f\n"
+      "peak_mb %ld\n",
+      static_cast<long long>(scan.CandidateCount), static_cast<long long>(scan.CountNodes(nkGroup)),
+      static_cast<long long>(scan.CountNodes(nkDuplicate)), wall, peakMb());
   main->close();
   return 0;
 }

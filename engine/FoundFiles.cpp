@@ -138,7 +138,7 @@ FolderHandles::Entry* FolderHandles::baseFor(std::string_view path) {
 }
 
 int FolderHandles::Get(const Fi& file, FolderState& state) {
-  const Key key{file.Dir.Device(), file.Dir.Inode()};
+  const FileId key{file.Dir.Device(), file.Dir.Inode()};
   if (auto it = entries_.find(key); it != entries_.end()) {
     order_.splice(order_.begin(), order_, it->second.used);
     state = FolderState::Same;

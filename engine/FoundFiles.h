@@ -76,21 +76,14 @@ public:
   size_t Capacity() const { return keep_; }
 
 private:
-  struct Key {
-    uint64_t device, inode;
-    bool operator==(const Key& o) const { return device == o.device && inode == o.inode; }
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const { return std::hash<uint64_t>()(k.inode * 31 + k.device); }
-  };
   struct Entry {
     SharedFolder folder;
     Descriptor fd;
-    std::list<Key>::iterator used;
+    std::list<FileId>::iterator used;
   };
   // The deepest kept folder above path, for paths too long to be opened whole.
   Entry* baseFor(std::string_view path);
   size_t keep_;
-  std::unordered_map<Key, Entry, KeyHash> entries_;
-  std::list<Key> order_;  // most recently used first
+  std::unordered_map<FileId, Entry, FileIdHash> entries_;
+  std::list<FileId> order_;  // most recently used first
 };

@@ -25,8 +25,7 @@ FileBudget ShareOpenFiles(uint64_t limit, bool twoWanted, size_t cap);
 class GroupComparer {
 public:
   // budget: the files and folders this comparer may hold open at once.
-  GroupComparer(const FileBudget& budget, size_t maxPiece, size_t firstPiece,
-                ReadAhead& readAhead);
+  GroupComparer(const FileBudget& budget, size_t maxPiece, size_t firstPiece, ReadAhead& readAhead);
 
   // Compares one of the groups and leaves its outcome there. The hooks' member indices
   // count from the group's first member.

@@ -113,13 +113,6 @@ private:
   std::unique_ptr<ProtectionCheck> protection_;
   bool protectionStale_ = false;  // the list changed while there were no rows
   void markRows();
-  struct DirId {
-    uint64_t dev = 0, ino = 0;
-    bool operator==(const DirId& o) const { return dev == o.dev && ino == o.ino; }
-  };
-  struct DirIdHash {
-    size_t operator()(const DirId& d) const { return std::hash<uint64_t>()(d.ino * 31 + d.dev); }
-  };
   // A folder's entry as the file system lists it.
   struct WalkEntry {
     std::string name;
@@ -130,14 +123,14 @@ private:
   std::vector<char> listing_;  // the buffer readEntries lists into
   // A descriptor of the walk's parent folder, reached from the folder in from (-1 for
   // none) by "..", else by its path; -1 when neither leads to that folder.
-  static int backUp(int from, DirId parent, const std::string& path);
+  static int backUp(int from, FileId parent, const std::string& path);
   // Records the folder open in fd as walked; false when it was walked already, or when it
   // lies on another device than its parent (parentDev, 0 for a root) or is a mount point.
-  bool enterOnce(int fd, uint64_t parentDev, DirId& id);
+  bool enterOnce(int fd, uint64_t parentDev, FileId& id);
 
   FilterCheck filter_;
   // Folders walked in this search, so that overlapping roots walk each folder once.
-  std::unordered_set<DirId, DirIdHash> walked_;
+  std::unordered_set<FileId, FileIdHash> walked_;
   // The pair being compared, and the names of the last pair compared: the nodes go once
   // their size group is done, and the last refresh must still name them.
   PNode pairOne_ = NoNode, pairTwo_ = NoNode;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,17 @@ enum CheckState : uint8_t {
 
 // Node references, valid only while their nodes exist.
 using PNodeArray = std::vector<PNode>;
+
+// A file or folder by its identity: the device it is on and its inode.
+struct FileId {
+  uint64_t device = 0, inode = 0;
+  bool operator==(const FileId& o) const { return device == o.device && inode == o.inode; }
+};
+struct FileIdHash {
+  size_t operator()(const FileId& id) const {
+    return std::hash<uint64_t>()(id.inode * 31 + id.device);
+  }
+};
 
 // The record of every result-tree node. Name and Dir keep the file system's own bytes,
 // which every file-system call uses; the display text is decoded from them. Copies

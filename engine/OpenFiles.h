@@ -51,7 +51,7 @@ private:
     int fd = -1;
     bool known = false;
     bool sequential = false;  // the kernel was told it is read on
-    struct stat first {};  // as the first open found it
+    struct stat first {};     // as the first open found it
     std::list<size_t>::iterator lru;
   };
   size_t capacity_;

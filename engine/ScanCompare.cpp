@@ -11,7 +11,6 @@
 #include <chrono>
 #include <thread>
 
-
 void TScanObject::CompareGroups() {
   SizeGroups groups;
   for (PNode n = Tree->FirstNode(); n != NoNode; n = Tree->NextSiblingOf(n)) {
@@ -28,10 +27,8 @@ void TScanObject::CompareGroups() {
 
   if (openFileLimit_ == 0)
     openFileLimit_ = RaiseOpenFileLimit();
-  const FileBudget budget =
-      ShareOpenFiles(openFileLimit_, groups.Members() >= HelperFrom && groups.Count() > 1,
-                     OpenFileCap);
-  const bool two = budget.two;
+  const FileBudget budget = ShareOpenFiles(
+      openFileLimit_, groups.Members() >= HelperFrom && groups.Count() > 1, OpenFileCap);
   ReadAhead readAhead(budget.ahead);
   GroupComparer own(budget, MaxPiece, FirstPiece, readAhead);
 
@@ -40,7 +37,7 @@ void TScanObject::CompareGroups() {
   std::unique_ptr<GroupComparer> other;
   std::thread helper;
   std::atomic<bool> helperDone{false};
-  if (two) {
+  if (budget.two) {
     other = std::make_unique<GroupComparer>(budget, MaxPiece, FirstPiece, readAhead);
     helper = std::thread([&] {
       compareOnHelper(*other, groups);
@@ -74,7 +71,7 @@ void TScanObject::CompareGroups() {
     pairOne_ = pairTwo_ = NoNode;
     applyFinished(groups, applied);
   }
-  if (two) {
+  if (budget.two) {
     while (!helperDone) {
       Tick();
       applyFinished(groups, applied);

@@ -93,13 +93,13 @@ void TScanObject::ScanDir(const std::string& Dir) {
     SharedFolder folder;
   };
   Descriptor current(::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-  DirId id;
+  FileId id;
   if (current.Get() < 0 || !enterOnce(current.Get(), 0, id))
     return;
   std::string path = Dir;
   std::vector<Frame> frames(1);
-  frames.back().dev = id.dev;
-  frames.back().ino = id.ino;
+  frames.back().dev = id.device;
+  frames.back().ino = id.inode;
   frames.back().pathEnd = path.size();
   readEntries(current.Get(), frames.back().entries);
   while (!frames.empty() && !Stopped) {
@@ -110,7 +110,7 @@ void TScanObject::ScanDir(const std::string& Dir) {
         break;
       Frame& parent = frames.back();
       path.resize(parent.pathEnd);
-      current = Descriptor(backUp(current.Get(), DirId{parent.dev, parent.ino}, path));
+      current = Descriptor(backUp(current.Get(), FileId{parent.dev, parent.ino}, path));
       if (current.Get() < 0)
         parent.next = parent.entries.size();
       continue;
@@ -126,19 +126,19 @@ void TScanObject::ScanDir(const std::string& Dir) {
       Descriptor sub(::openat(current.Get(), name,
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
       if (sub.Get() >= 0) {
-        DirId subId;
+        FileId subId;
         if ((e.type == DT_UNKNOWN && filter_.SkipsFolderNamed(e.name)) ||
             !enterOnce(sub.Get(), f.dev, subId))
           continue;
         const size_t parentEnd = path.size();
         path.append(e.name).push_back('/');
-        if (filter_.SkipsFolder(subId.dev, subId.ino, path)) {
+        if (filter_.SkipsFolder(subId.device, subId.inode, path)) {
           path.resize(parentEnd);
           continue;
         }
         Frame child;
-        child.dev = subId.dev;
-        child.ino = subId.ino;
+        child.dev = subId.device;
+        child.ino = subId.inode;
         child.pathEnd = path.size();
         readEntries(sub.Get(), child.entries);
         frames.push_back(std::move(child));  // f is gone from here on
@@ -176,10 +176,11 @@ void TScanObject::ScanDir(const std::string& Dir) {
   }
 }
 
-int TScanObject::backUp(int from, DirId parent, const std::string& path) {
+int TScanObject::backUp(int from, FileId parent, const std::string& path) {
   const auto same = [&](int fd) {
     struct stat st {};
-    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == parent.dev && st.st_ino == parent.ino;
+    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == parent.device &&
+           st.st_ino == parent.inode;
   };
   if (from >= 0) {
     Descriptor up(::openat(from, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
@@ -194,14 +195,14 @@ int TScanObject::backUp(int from, DirId parent, const std::string& path) {
   return same(readable.Get()) ? readable.Release() : -1;
 }
 
-bool TScanObject::enterOnce(int fd, uint64_t parentDev, DirId& id) {
+bool TScanObject::enterOnce(int fd, uint64_t parentDev, FileId& id) {
   struct statx sx {};
   if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &sx) != 0)
     return false;
   id = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
   if (parentDev != 0) {
     // A mount point inside the walk is left alone, as is a folder of another device.
-    if (id.dev != parentDev || IsMountRoot(sx))
+    if (id.device != parentDev || IsMountRoot(sx))
       return false;
   }
   return walked_.insert(id).second;

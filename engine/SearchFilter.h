@@ -2,6 +2,8 @@
 // their name or as one folder. With nothing set, nothing is left out.
 #pragma once
 
+#include "engine/MyStructs.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,17 +52,10 @@ public:
   bool SkipsSize(int64_t size) const;
 
 private:
-  struct Id {
-    uint64_t device, inode;
-    bool operator==(const Id& o) const { return device == o.device && inode == o.inode; }
-  };
-  struct IdHash {
-    size_t operator()(const Id& id) const { return std::hash<uint64_t>()(id.inode * 31 + id.device); }
-  };
   int64_t smallerThan_ = 0, largerThan_ = -1;
   bool skipEmpty_ = false, skipHidden_ = false;
   std::unordered_set<std::string> folderNames_;  // lower case
-  std::unordered_set<Id, IdHash> folders_;
+  std::unordered_set<FileId, FileIdHash> folders_;
   std::unordered_set<std::string> folderPaths_;  // on mounts that may hang
   std::unordered_set<std::string> names_;        // plain patterns, lower case
   std::unordered_set<std::string> extensions_;   // "*.tmp" as ".tmp", lower case

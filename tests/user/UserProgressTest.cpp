@@ -3,20 +3,20 @@
 // minimised progress window comes back with the next search.
 #include "../support/TempTree.h"
 #include "UserSession.h"
+#include "engine/PieceReads.h"
 #include "platform/Registry.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
 #include "windows/f_Status.h"
-#include "engine/PieceReads.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <atomic>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
