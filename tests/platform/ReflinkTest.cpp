@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -85,16 +86,26 @@ struct FileSystem {
   const char* mkfs;
 };
 
-class SharedStorage : public ::testing::TestWithParam<FileSystem> {};
+// Each test on a file system of its own, made and mounted before it.
+class SharedStorage : public ::testing::TestWithParam<FileSystem> {
+protected:
+  void SetUp() override {
+    fs_ = std::make_unique<LoopMount>(tmp.Root(), GetParam().mkfs);
+    if (!fs_->Mounted())
+      GTEST_SKIP() << "needs root, a private mount namespace and " << GetParam().mkfs;
+  }
+  const std::string& Mounted() const { return fs_->Dir(); }
+
+  TempTree tmp;
+
+private:
+  std::unique_ptr<LoopMount> fs_;
+};
 
 TEST_P(SharedStorage, IdenticalFilesShareTheirBlocksAndStayIndependent) {
-  TempTree tmp;
-  LoopMount fs(tmp.Root(), GetParam().mkfs);
-  if (!fs.Mounted())
-    GTEST_SKIP() << "needs root, a private mount namespace and " << GetParam().mkfs;
   // Larger than one request of Btrfs, and not a whole number of blocks.
   const std::string bytes = RandomBytes((size_t(20) << 20) + 1000, 1);
-  const std::string kept = fs.Dir() + "kept", copy = fs.Dir() + "copy";
+  const std::string kept = Mounted() + "kept", copy = Mounted() + "copy";
   Write(kept, bytes);
   Write(copy, bytes);
   ASSERT_EQ(::chmod(copy.c_str(), 0640), 0);
@@ -128,12 +139,8 @@ TEST_P(SharedStorage, IdenticalFilesShareTheirBlocksAndStayIndependent) {
 }
 
 TEST_P(SharedStorage, ARangeThatDiffersIsReportedAndTheFilesKeepTheirBytes) {
-  TempTree tmp;
-  LoopMount fs(tmp.Root(), GetParam().mkfs);
-  if (!fs.Mounted())
-    GTEST_SKIP() << "needs root, a private mount namespace and " << GetParam().mkfs;
   std::string bytes = RandomBytes(size_t(1) << 20, 2);
-  const std::string kept = fs.Dir() + "kept", other = fs.Dir() + "other";
+  const std::string kept = Mounted() + "kept", other = Mounted() + "other";
   Write(kept, bytes);
   bytes[bytes.size() - 10] ^= 1;
   Write(other, bytes);
@@ -144,14 +151,10 @@ TEST_P(SharedStorage, ARangeThatDiffersIsReportedAndTheFilesKeepTheirBytes) {
 }
 
 TEST_P(SharedStorage, AFileOnAnotherFileSystemIsRefused) {
-  TempTree tmp;
-  LoopMount fs(tmp.Root(), GetParam().mkfs);
-  if (!fs.Mounted())
-    GTEST_SKIP() << "needs root, a private mount namespace and " << GetParam().mkfs;
   const std::string bytes = RandomBytes(65536, 3);
-  Write(fs.Dir() + "kept", bytes);
+  Write(Mounted() + "kept", bytes);
   const std::string outside = tmp.File("outside", bytes);
-  Opened a(fs.Dir() + "kept"), b(outside, O_RDWR);
+  Opened a(Mounted() + "kept"), b(outside, O_RDWR);
   EXPECT_EQ(ShareStorage(a.fd, b.fd, bytes.size()).result, ShareResult::OtherDevice);
   EXPECT_EQ(Read(outside), bytes);
 }
