@@ -365,6 +365,10 @@ QPoint UserSession::AtHeader(int column) {
 
 void UserSession::FocusMain() {
   Click(Main()->statusBar());
+  // A window just brought back from the taskbar may take the click before the desktop
+  // gives it the focus; a user clicks once more.
+  if (!WaitFor([&] { return Main()->isActiveWindow(); }, 3000))
+    Click(Main()->statusBar());
 }
 
 bool UserSession::CloseProgram() {
