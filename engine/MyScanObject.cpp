@@ -43,6 +43,7 @@ void TScanObject::Execute() {
     CompareGroups();
     GroupDeniedFiles();
     RemoveSizeGroups();
+    MarkSharedBlocks();
     EndSearch();
   }
   Stopped = true;

@@ -45,6 +45,8 @@ public:
   void AddDuplicateGroup(const PNodeArray& Items, int64_t Size);
   void GroupDeniedFiles();
   void RemoveSizeGroups();
+  // Marks the duplicates whose blocks the file system shares with other files.
+  void MarkSharedBlocks();
   void RemoveEmptyGroups();
 
   // Keeps the windows alive: refreshes the progress display and handles events at most

@@ -67,6 +67,8 @@ struct Fi {
   int64_t Changed = 0;
   int32_t ImageIndex = 0;  // cached icon, -1 until looked up
   uint16_t ExtLen = 0;     // the extension is the last ExtLen bytes of Name
+  // The file system reported blocks of the file shared with other files (reflinks).
+  bool SharedBlocks = false;
 
   std::string_view Ext() const { return Name.view().substr(Name.size() - ExtLen); }
   std::string Path() const;

@@ -1,15 +1,20 @@
 // Content comparison of the size groups, the duplicate groups made from it, and the
-// clean-up phases that leave the tree in its final shape.
+// closing phases that leave the tree in its final shape and mark shared blocks.
 #include "engine/ContentComparer.h"
 #include "engine/GroupComparer.h"
 #include "engine/MyScanObject.h"
 #include "engine/ReadAhead.h"
+#include "engine/SharedBlocks.h"
 #include "engine/SizeGroups.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <unordered_map>
 
 void TScanObject::CompareGroups() {
   SizeGroups groups;
@@ -173,4 +178,36 @@ void TScanObject::RemoveEmptyGroups() {
   for (PNode n : nodes)
     if (Tree->ChildCount(n) == 0)
       Tree->RemoveNode(n);
+}
+
+void TScanObject::MarkSharedBlocks() {
+  FolderHandles folders(64);
+  // Asked per file only where the file system can share blocks: elsewhere it costs one
+  // statfs per device.
+  std::unordered_map<uint64_t, bool> mayShare;
+  for (PNode g = Tree->FirstNode(); g != NoNode && !Stopped; g = Tree->NextSiblingOf(g)) {
+    if (Tree->GetNodeKind(g) != nkGroup)
+      continue;
+    for (PNode n = Tree->FirstChildOf(g); n != NoNode; n = Tree->NextSiblingOf(n)) {
+      Fi* fi = Tree->NodeData(n);
+      fi->SharedBlocks = false;
+      const auto known = mayShare.find(fi->Dir.Device());
+      if (Tree->GetNodeKind(n) != nkDuplicate || (known != mayShare.end() && !known->second))
+        continue;
+      FolderState state = FolderState::Same;
+      const int folder = folders.Get(*fi, state);
+      if (folder < 0)
+        continue;
+      if (known == mayShare.end() &&
+          !mayShare.emplace(fi->Dir.Device(), MayShareBlocks(folder)).first->second)
+        continue;
+      Tick();
+      const std::string name(fi->Name.view());
+      const Descriptor fd(::openat(folder, name.c_str(),
+                                   O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+      struct stat st {};
+      fi->SharedBlocks = fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && IsSameFile(st, *fi) &&
+                         HasSharedBlocks(fd.Get());
+    }
+  }
 }

@@ -1,7 +1,9 @@
 // Removing and replacing found files.
 #include "platform/FileOperations.h"
 
+#include "engine/SharedBlocks.h"
 #include "platform/FileReasons.h"
+#include "platform/Reflink.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,7 +91,8 @@ bool attributesOf(int fd, Attributes& out) {
 bool attributesOf(int folder, const std::string& name, int pinned, Attributes& out) {
   const Descriptor fd(
       ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat st {}, held {};
+  struct stat st {
+  }, held{};
   return fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && StatPinned(pinned, held) &&
          st.st_dev == held.st_dev && st.st_ino == held.st_ino && attributesOf(fd.Get(), out);
 }
@@ -101,7 +104,8 @@ struct Pinned {
   std::string name;
 };
 bool sameOwnerAndRights(const Pinned& a, const Pinned& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (!StatPinned(a.pinned, sa) || !StatPinned(b.pinned, sb) || sa.st_uid != sb.st_uid ||
       sa.st_gid != sb.st_gid || (sa.st_mode & 07777) != (sb.st_mode & 07777))
     return false;
@@ -234,6 +238,68 @@ LinkResult FileOperations::ReplaceByLink(const Fi& file, const Fi& target, QStri
   NoteOwnChange(pinnedFile.Get(), changes_);
   NoteOwnChange(pinnedTarget.Get(), changes_);
   return LinkResult::Linked;
+}
+
+Descriptor FileOperations::openChecked(const Fi& file, int folder, int pinned) {
+  const std::string name(file.Name.view());
+  Descriptor fd(
+      ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !isPinnedFile(st, pinned, file) ||
+      !IsAsRecorded(st, file))
+    return Descriptor();
+  return fd;
+}
+
+bool FileOperations::ShareStorage(const Fi& file, const Fi& target, SharedNow& shared,
+                                  QString* reason) {
+  changes_.clear();
+  shared = {};
+  int folder = -1, targetFolder = -1;
+  Descriptor pinnedFile, pinnedTarget;
+  struct stat st {};
+  if (!check(file, folder, pinnedFile, st, reason))
+    return false;
+  // Opened before the target's folder is looked up, which may close this one.
+  const Descriptor copy(openChecked(file, folder, pinnedFile.Get()));
+  if (copy.Get() < 0)
+    return refuse(reason, NotTheFileFound());
+  if (file.Dir.Device() != target.Dir.Device())
+    return refuse(reason, OtherFileSystem);
+  if (!check(target, targetFolder, pinnedTarget, st, nullptr))
+    return refuse(reason, TargetChanged);
+  const Descriptor kept(openChecked(target, targetFolder, pinnedTarget.Get()));
+  if (kept.Get() < 0)
+    return refuse(reason, TargetChanged);
+  if (file.Inode == target.Inode)
+    return true;  // one file already
+
+  // From here on the kernel compares what it shares: a change to either file in the last
+  // moment makes the range differ instead of being lost.
+  AtFileStep(FileStep::Share, file);
+  const ShareOutcome out = ::ShareStorage(kept.Get(), copy.Get(), uint64_t(file.Size));
+  switch (out.result) {
+  case ShareResult::Shared:
+    // Shared through the descriptor: the row may say so only while its name still leads
+    // to that file.
+    if (::fstatat(folder, std::string(file.Name.view()).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !isPinnedFile(st, pinnedFile.Get(), file))
+      return refuse(reason, NotTheFileFound());
+    shared = {HasSharedBlocks(copy.Get()), HasSharedBlocks(kept.Get())};
+    return true;
+  case ShareResult::Differs:
+    return refuse(reason, QStringLiteral("der Inhalt weicht von der Kopie ab"));
+  case ShareResult::Unsupported:
+    return refuse(reason,
+                  QStringLiteral("das Dateisystem kann keinen Speicher zwischen Dateien teilen"));
+  case ShareResult::OtherDevice:
+    return refuse(reason, OtherFileSystem);
+  case ShareResult::NotWritable:
+    return refuse(reason, QStringLiteral("keine Schreibberechtigung für die Datei"));
+  case ShareResult::Failed:
+    break;
+  }
+  return refuse(reason, ReasonFor(out.error, folder, std::string(file.Name.view())));
 }
 
 LinkResult FileOperations::placeLink(const Fi& file, int folder, int pinnedFile,

@@ -1,5 +1,6 @@
 // Removing or replacing files that a search found, only while each is still the file the
-// search saw: deleted for good, moved to the trash, or replaced by a hard link to a copy.
+// search saw: deleted for good, moved to the trash, replaced by a hard link to a copy, or
+// made to share its storage with a copy.
 // Every step goes through the folder that was checked, and the file is taken out of its
 // name before anything irreversible happens, so that a file put under that name in the
 // last moment is seen and put back instead of lost.
@@ -42,6 +43,19 @@ public:
   // undone. Nothing is left behind on failure.
   LinkResult ReplaceByLink(const Fi& file, const Fi& target, QString* reason);
 
+  // Lets file share its blocks with target, a copy of it in the same file system (a
+  // reflink): both must be the recorded files, unchanged, each opened through its checked
+  // folder and proved to be that file; the kernel then compares every range before it
+  // shares it. The file keeps its name, inode, owner, permissions and times. Refused,
+  // returning false with the reason in German, where the file system cannot share
+  // blocks, the user may not write the file, or a range differs (what was shared before
+  // it stays shared: those bytes are equal). shared tells, as the file system reports it
+  // afterwards, whether the blocks of file and of target are shared now.
+  struct SharedNow {
+    bool file = false, target = false;
+  };
+  bool ShareStorage(const Fi& file, const Fi& target, SharedNow& shared, QString* reason);
+
   // Change times that the last successful step moved on files that keep a name: other
   // names of those files are still unchanged copies.
   const OwnChanges& Changes() const { return changes_; }
@@ -50,6 +64,9 @@ private:
   // The folder of file, checked, and a descriptor of the file itself while it is the
   // recorded one, unchanged (its state in st); false with the reason otherwise.
   bool check(const Fi& file, int& folder, Descriptor& pinned, struct stat& st, QString* reason);
+  // The file, pinned in folder, opened for reading through its name and proved to be the
+  // pinned file, unchanged; -1 otherwise.
+  Descriptor openChecked(const Fi& file, int folder, int pinned);
   LinkResult placeLink(const Fi& file, int folder, int pinnedFile, const std::string& link,
                        QString* reason);
 

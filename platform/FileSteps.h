@@ -21,9 +21,9 @@ struct OwnChange {
 using OwnChanges = std::vector<OwnChange>;
 
 // The moments where another program could get in between: right before taking a file out
-// of its name, removing it, linking, exchanging names and moving into the trash, and right
-// after a link is made.
-enum class FileStep { TakeOut, Unlink, Link, Linked, Exchange, Trash };
+// of its name, removing it, linking, exchanging names, moving into the trash and sharing
+// its storage, and right after a link is made.
+enum class FileStep { TakeOut, Unlink, Link, Linked, Exchange, Trash, Share };
 // Tests act at those moments through this hook; the program sets none.
 void SetFileStepHook(std::function<void(FileStep, const Fi&)> hook);
 void AtFileStep(FileStep step, const Fi& file);

@@ -1,7 +1,6 @@
-// Reflinks through FIDEDUPERANGE, and shared blocks through FIEMAP.
+// Reflinks through FIDEDUPERANGE.
 #include "platform/Reflink.h"
 
-#include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 
@@ -64,29 +63,4 @@ ShareOutcome ShareStorage(int kept, int file, uint64_t size) {
     done += info.bytes_deduped;
   }
   return {ShareResult::Shared, 0, done};
-}
-
-bool HasSharedBlocks(int fd) {
-  constexpr unsigned Extents = 64;
-  const size_t bytes = sizeof(fiemap) + Extents * sizeof(fiemap_extent);
-  std::unique_ptr<char[]> buffer(new char[bytes]);
-  auto* map = reinterpret_cast<fiemap*>(buffer.get());
-  uint64_t start = 0;
-  while (true) {
-    std::fill(buffer.get(), buffer.get() + bytes, 0);
-    map->fm_start = start;
-    map->fm_length = FIEMAP_MAX_OFFSET - start;
-    map->fm_flags = 0;
-    map->fm_extent_count = Extents;
-    if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0)
-      return false;
-    for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
-      const fiemap_extent& e = map->fm_extents[i];
-      if (e.fe_flags & FIEMAP_EXTENT_SHARED)
-        return true;
-      if (e.fe_flags & FIEMAP_EXTENT_LAST)
-        return false;
-      start = e.fe_logical + e.fe_length;
-    }
-  }
 }

@@ -21,9 +21,7 @@ struct ShareOutcome {
   uint64_t shared = 0;  // bytes shared before the outcome
 };
 
-// Lets file (open for writing) use the blocks of kept (open for reading) for their first
-// size bytes, in steps the file system accepts (Btrfs takes at most 16 MiB at once).
+// Lets file use the blocks of kept (open for reading) for their first size bytes, where
+// the user may write file or owns it (the kernel decides, not how file was opened), in steps the
+// file system accepts (Btrfs takes at most 16 MiB at once).
 ShareOutcome ShareStorage(int kept, int file, uint64_t size);
-
-// True when any block of the open file is shared with another file, as FIEMAP reports it.
-bool HasSharedBlocks(int fd);

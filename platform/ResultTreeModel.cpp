@@ -109,7 +109,7 @@ QVariant ResultTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ResultTreeModel::OverlaidIcon(int image, int overlays, bool inCheckBoxPlace) const {
-  const int key = (image * 4 + overlays) * 2 + inCheckBoxPlace;
+  const int key = (image * 8 + overlays) * 2 + inCheckBoxPlace;
   auto it = overlaid_.find(key);
   if (it != overlaid_.end())
     return *it;
@@ -129,6 +129,16 @@ QVariant ResultTreeModel::OverlaidIcon(int image, int overlays, bool inCheckBoxP
     p.drawLine(QPointF(2.2, 13.8), QPointF(6, 10.2));
     p.drawLine(QPointF(6, 10.2), QPointF(3.6, 10.2));
     p.drawLine(QPointF(6, 10.2), QPointF(6, 12.6));
+  }
+  if (overlays & TreeListCallbacks::SharedOverlay) {
+    // Two overlapping sheets in a box at the upper right: storage shared with other files.
+    p.setPen(QPen(QColor(64, 64, 64), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8.5, 0.5, 7, 7));
+    p.setPen(QPen(QColor(0, 120, 95), 1));
+    p.setBrush(QColor(150, 220, 200));
+    p.drawRect(QRectF(9.5, 1.5, 3, 3));
+    p.drawRect(QRectF(11.5, 3.5, 3, 3));
   }
   if (overlays & TreeListCallbacks::LockOverlay) {
     // A padlock at the lower right: shackle, then body.

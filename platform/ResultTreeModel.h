@@ -23,7 +23,7 @@ public:
   // An index into the list's picture list, or -1 for no picture.
   virtual int GetImageIndex(PNode, int) { return -1; }
   // Marks drawn over the cell's picture: none, or a sum of these.
-  enum Overlay { NoOverlay = 0, LinkOverlay = 1, LockOverlay = 2 };
+  enum Overlay { NoOverlay = 0, LinkOverlay = 1, LockOverlay = 2, SharedOverlay = 4 };
   virtual int GetOverlays(PNode, int) { return NoOverlay; }
   // The cell's tooltip, or the empty text for none.
   virtual QString GetHint(PNode, int) { return QString(); }

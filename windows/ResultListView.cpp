@@ -84,10 +84,16 @@ bool TResultListView::LinkedToAnother(PNode node) const {
   return false;
 }
 
+bool TResultListView::SharesBlocks(PNode node) const {
+  const Fi* fi = tree_.NodeData(node);
+  return fi && tree_.GetNodeKind(node) == nkDuplicate && fi->SharedBlocks;
+}
+
 int TResultListView::GetOverlays(PNode node, int column) {
   if (column != colName)
     return NoOverlay;
   return (LinkedToAnother(node) ? LinkOverlay : NoOverlay) |
+         (SharesBlocks(node) ? SharedOverlay : NoOverlay) |
          (scan_.ProtectedBy(node).empty() ? NoOverlay : LockOverlay);
 }
 
@@ -104,6 +110,8 @@ QString TResultListView::GetHint(PNode node, int column) {
     lines << QStringLiteral("Geschützt: ") + DisplayText(folder);
   if (LinkedToAnother(node))
     lines << QStringLiteral("Harte Verknüpfung: belegt keinen zusätzlichen Speicherplatz");
+  if (SharesBlocks(node))
+    lines << QStringLiteral("Teilt seinen Speicher mit anderen Dateien");
   return lines.join(u'\n');
 }
 

@@ -26,6 +26,8 @@ public:
   // The row is one name of a file that another member of its group names too (a hard
   // link), so it takes no space of its own.
   bool LinkedToAnother(PNode node) const;
+  // The row's file shares blocks with other files (a reflink), as last asked.
+  bool SharesBlocks(PNode node) const;
 
   QString ListViewGetText(PNode node, int column) const;
   // The colour of the row's text, or none for the list's normal colour.

@@ -58,6 +58,7 @@ public:
   void DeleteSelectedClick();
   // Replaces every ticked file by a hard link to an unchanged copy in its group.
   void ReplaceWithLinksClick();
+  void ShareStorageClick();
   void GroupSelectClick();
   void GroupUnSelectClick();
   void SelectAllButNotFirst();

@@ -45,6 +45,11 @@ const Command FileMenu[] = {
      {},
      &M::ReplaceWithLinksClick,
      When::Ticked},
+    {"MShareStorage",
+     "Speicher gemeinsam nutzen (Reflink)",
+     {},
+     &M::ShareStorageClick,
+     When::Ticked},
     {"m2", "-", {}, nullptr, When::Always},
     {"MExit", "Beenden", QKeySequence(Qt::ALT | Qt::Key_F4), &M::ExitClick, When::Always},
 };
@@ -89,6 +94,11 @@ const Command Popup[] = {
      "Durch harte Verknüpfungen ersetzen",
      {},
      &M::ReplaceWithLinksClick,
+     When::Ticked},
+    {"PShareStorage",
+     "Speicher gemeinsam nutzen (Reflink)",
+     {},
+     &M::ShareStorageClick,
      When::Ticked},
     {"N6", "-", {}, nullptr, When::Always},
 };

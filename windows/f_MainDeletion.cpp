@@ -1,5 +1,5 @@
 // The main window's commands that delete ticked or focused files, move them to the trash,
-// or replace them by hard links.
+// replace them by hard links, or let them share their storage with a copy.
 #include "windows/f_Main.h"
 
 #include "platform/FileOperations.h"
@@ -281,6 +281,49 @@ void TMainForm::ReplaceWithLinksClick() {
   if (!failed.isEmpty())
     MsgBox(QStringLiteral("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt "
                           "werden:     \r\n\r\n") +
+               failed.join(QStringLiteral("\r\n")),
+           caption, MB_ICONERROR);
+}
+
+void TMainForm::ShareStorageClick() {
+  const QString caption = QStringLiteral("Speicher gemeinsam nutzen (Reflink)");
+  if (MsgBox(QStringLiteral("Die markierten Dateien bleiben erhalten, teilen aber ihren Speicher "
+                            "mit einer unveränderten Kopie. Das können nur manche Dateisysteme, "
+                            "etwa Btrfs und XFS.   \r\n"
+                            "Sollen alle markierten Dateien ihren Speicher teilen?"),
+             caption, Question) != IDYES)
+    return;
+  auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
+  FileOperations ops;
+  QStringList failed;
+  PNodeArray groups;
+  scanObject_->CollectNodes(groups, nkGroup);
+  {
+    BusyCommand busy(this, ListView);
+    for (PNode g : groups) {
+      PNode kept = NoNode;  // the group's copy whose storage the ticked files take
+      for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n)) {
+        busy.Tick();
+        if (!ticked(n))
+          continue;
+        Fi* fi = tree_.NodeData(n);
+        kept = KeptCopy(tree_, g, ticked, ops.Folders(), kept);
+        QString reason = QStringLiteral("keine unveränderte Kopie, deren Speicher sie teilen kann");
+        FileOperations::SharedNow shared;
+        if (kept == NoNode || !ops.ShareStorage(*fi, *tree_.NodeData(kept), shared, &reason)) {
+          failed << FailureLine(*fi, reason);
+          continue;
+        }
+        fi->SharedBlocks = shared.file;
+        tree_.NodeData(kept)->SharedBlocks = shared.target;
+        tree_.SetCheckState(n, csUncheckedNormal);
+      }
+    }
+  }
+  ListView->Repaint();
+  if (!failed.isEmpty())
+    MsgBox(QStringLiteral("Folgende Dateien konnten ihren Speicher nicht mit einer Kopie teilen:"
+                          "     \r\n\r\n") +
                failed.join(QStringLiteral("\r\n")),
            caption, MB_ICONERROR);
 }

@@ -1,7 +1,10 @@
-// The two gentler ways to get space back, as a user takes them: copies replaced by hard
-// links from the context menu, and the trash chosen in the options before deleting.
+// The gentler ways to get space back, as a user takes them: copies replaced by hard links
+// from the context menu, copies sharing their storage chosen from the Datei menu, and the
+// trash chosen in the options before deleting.
+#include "../support/LoopMount.h"
 #include "../support/TempTree.h"
 #include "UserSession.h"
+#include "engine/SharedBlocks.h"
 #include "platform/TreeList.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
@@ -54,6 +57,57 @@ TEST(UserTrashAndLinks, CopiesReplacedByLinksShowTheLinkMark) {
   });
 }
 
+TEST(UserTrashAndLinks, CopiesSharingTheirStorageStayAndShowTheMark) {
+  TempTree tree;
+  LoopMount btrfs(tree.Root(), "btrfs");
+  if (!btrfs.Mounted())
+    GTEST_SKIP() << "needs root and mkfs.btrfs";
+  const std::string content(400000, 's');
+  std::vector<std::string> files;
+  for (const char* name : {"Urlaub.mp4", "Kopie von Urlaub.mp4"}) {
+    files.push_back(btrfs.Dir() + name);
+    QFile f(QString::fromStdString(files.back()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content.data(), qint64(content.size()));
+  }
+  ::sync();
+  auto shares = [](const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const bool shared = HasSharedBlocks(fd);
+    ::close(fd);
+    return shared;
+  };
+  UserSession s;
+  s.Run([&] {
+    s.SearchAndCloseProgress(btrfs.Dir());
+    const ResultTree& t = s.Main()->Tree();
+    const PNode group = s.Gui([&] { return t.FirstNode(); });
+    s.TickAllButFirst(group);
+    const PNode second = s.Gui([&] { return t.LastChildOf(group); });
+
+    s.ChooseFromMenuBar("Datei", "Speicher gemeinsam nutzen (Reflink)");
+    EXPECT_TRUE(s.MessageBoxText().startsWith(
+        "Die markierten Dateien bleiben erhalten, teilen aber ihren Speicher"));
+    s.AnswerMessageBox("Ja");
+    ASSERT_TRUE(s.WaitFor([&] { return !QApplication::activeModalWidget(); }));
+    for (const std::string& f : files) {
+      EXPECT_TRUE(shares(f)) << f;
+      EXPECT_EQ(TempTree::Contents(f), content);
+    }
+    EXPECT_NE(TempTree::InodeOf(files[0]), TempTree::InodeOf(files[1]));
+    // Both rows stay, the ticked one unticked, and the mouse on it brings the hint.
+    EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate); }), 2);
+    EXPECT_EQ(s.Gui([&] { return t.GetCheckState(second); }), csUncheckedNormal);
+    s.Input().MoveTo(s.AtRow(second, 0));
+    EXPECT_TRUE(s.WaitFor([] {
+      return QToolTip::isVisible() &&
+             QToolTip::text() == "Teilt seinen Speicher mit anderen Dateien";
+    })) << "no hint under the mouse";
+    s.Shot(s.Main(), "sharing-storage.png");
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
 TEST(UserTrashAndLinks, WithTheTrashChosenDeletedCopiesLandInTheTrash) {
   // The trash is the test's own; this test runs in a process of its own.
   QTemporaryDir home;
@@ -90,7 +144,8 @@ TEST(UserTrashAndLinks, WithTheTrashChosenDeletedCopiesLandInTheTrash) {
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_TRUE(std::filesystem::exists(kept));
     EXPECT_EQ(TempTree::Contents(trash + "files/Brief.odt"), std::string(4000, 'b'));
-    EXPECT_NE(TempTree::Contents(trash + "info/Brief.odt.trashinfo").find("Path=" + copy), std::string::npos);
+    EXPECT_NE(TempTree::Contents(trash + "info/Brief.odt.trashinfo").find("Path=" + copy),
+              std::string::npos);
     EXPECT_TRUE(s.CloseProgram());
   });
 }

@@ -1,0 +1,57 @@
+// Shared blocks through statfs and FIEMAP.
+#include "engine/SharedBlocks.h"
+
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
+#include <sys/vfs.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+namespace {
+// Not in every version of linux/magic.h.
+constexpr int64_t BcachefsMagic = 0xca451a4e;
+constexpr int64_t Ocfs2Magic = 0x7461636f;
+}  // namespace
+
+bool MayShareBlocks(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0)
+    return false;
+  switch (int64_t(fs.f_type)) {
+  case BTRFS_SUPER_MAGIC:
+  case XFS_SUPER_MAGIC:
+  case BcachefsMagic:
+  case Ocfs2Magic:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool HasSharedBlocks(int fd) {
+  constexpr unsigned Extents = 64;
+  const size_t bytes = sizeof(fiemap) + Extents * sizeof(fiemap_extent);
+  std::unique_ptr<char[]> buffer(new char[bytes]);
+  auto* map = reinterpret_cast<fiemap*>(buffer.get());
+  uint64_t start = 0;
+  while (true) {
+    std::fill(buffer.get(), buffer.get() + bytes, 0);
+    map->fm_start = start;
+    map->fm_length = FIEMAP_MAX_OFFSET - start;
+    map->fm_extent_count = Extents;
+    if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0)
+      return false;
+    for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
+      const fiemap_extent& e = map->fm_extents[i];
+      if (e.fe_flags & FIEMAP_EXTENT_SHARED)
+        return true;
+      if (e.fe_flags & FIEMAP_EXTENT_LAST)
+        return false;
+      start = e.fe_logical + e.fe_length;
+    }
+  }
+}

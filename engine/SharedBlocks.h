@@ -1,0 +1,11 @@
+// Whether files share their blocks with other files: file systems with reflinks (Btrfs,
+// XFS, bcachefs) let separate files use the same blocks, each keeping its own name, owner,
+// permissions and times.
+#pragma once
+
+// The file system holding the open file or folder fd can share blocks between files.
+// False on those that never can (ext4, tmpfs ...), so that they are not asked per file.
+bool MayShareBlocks(int fd);
+
+// Any block of the open file is shared with another file, as FIEMAP reports it.
+bool HasSharedBlocks(int fd);
