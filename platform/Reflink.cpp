@@ -1,6 +1,7 @@
 // Reflinks through FIDEDUPERANGE.
 #include "platform/Reflink.h"
 
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 
@@ -47,6 +48,10 @@ ShareOutcome ShareStorage(int kept, int file, uint64_t size) {
   while (done < size) {
     range->src_offset = done;
     range->src_length = std::min(Step, size - done);
+    // The kernel's comparison reads a page at a time: asked ahead, the disk reads in
+    // large pieces.
+    ::posix_fadvise(kept, off_t(done), off_t(range->src_length), POSIX_FADV_WILLNEED);
+    ::posix_fadvise(file, off_t(done), off_t(range->src_length), POSIX_FADV_WILLNEED);
     range->dest_count = 1;
     range->info[0] = {};
     range->info[0].dest_fd = file;
