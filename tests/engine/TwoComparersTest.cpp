@@ -136,10 +136,12 @@ TEST(TwoComparers, TheOpenFilesOfTheComparisonFitTheProcessLimit) {
       EXPECT_GE(b.folders, OpenFiles::FolderKeep);
       EXPECT_GE(b.each, 16u);
       EXPECT_LE(b.each, 4096u);
-      if (limit >= 1024)
+      if (limit >= 1024) {
         EXPECT_EQ(b.two, wanted);
-      if (!wanted)
+      }
+      if (!wanted) {
         EXPECT_FALSE(b.two);
+      }
     }
   }
 }
