@@ -555,6 +555,9 @@ int main(int argc, char** argv) {
   bool ok = save(toolbar, dir + "/Toolbar.png") && save(toolbarOff, dir + "/Toolbar1.png") &&
             save(arrows, dir + "/Arrows.png") && save(kvist, dir + "/Kvist.png") &&
             save(icon, dir + "/tavinor.png") && save(icon32, dir + "/tavinor-32.png");
+  // The desktop's icon theme takes the icon in these sizes as well (hicolor).
+  for (const int size : {16, 24, 48, 64, 128})
+    ok = ok && save(renderBig(size, drawAppIcon), dir + QStringLiteral("/tavinor-%1.png").arg(size));
   if (!ok)
     return 1;
 
