@@ -163,6 +163,8 @@ int ShellDesktop::MessageBox(const QString& text, const QString& caption, int fl
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowTitle(caption);
   box.setText(text);
+  // Paths and addresses in a message can be copied.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   switch (flags & 0xF0) {
   case MB_ICONERROR:
     box.setIcon(QMessageBox::Critical);
@@ -208,7 +210,19 @@ bool ShellDesktop::OpenDocument(const std::string& path) {
 }
 
 bool ShellDesktop::OpenAddress(const QString& address) {
-  return QDesktopServices::openUrl(QUrl(address));
+  // Through the desktop entry that handles the address's scheme, as xdg-open would, but
+  // so that a desktop without a browser is noticed instead of failing out of sight.
+  const QString scheme = QUrl(address).scheme();
+  const DesktopApplications apps;
+  for (const DesktopApplication& app :
+       apps.ForTypes({QStringLiteral("x-scheme-handler/") + scheme})) {
+    const QStringList command = LaunchCommand(app, address, address);
+    if (!command.isEmpty() && StartProgram(command, app.workingDir))
+      return true;
+  }
+  // The browser the user names outside the desktop entries (the first of a list).
+  const QString browser = qEnvironmentVariable("BROWSER").section(u':', 0, 0);
+  return !browser.isEmpty() && StartProgram({browser, address});
 }
 
 bool ShellDesktop::ShowFolder(const std::string& path) {

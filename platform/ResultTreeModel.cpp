@@ -113,9 +113,13 @@ QVariant ResultTreeModel::OverlaidIcon(int image, int overlays, bool inCheckBoxP
   auto it = overlaid_.find(key);
   if (it != overlaid_.end())
     return *it;
-  QPixmap picture = images_->Icon(image).pixmap(16, 16);
+  // Drawn for the screen's density: 16 by 16 in the list's units, more pixels on a
+  // high-density screen, where the marks are painted at their finer detail.
+  const qreal density = qApp->devicePixelRatio();
+  QPixmap picture = images_->Icon(image).pixmap(QSize(16, 16), density);
   if (picture.isNull()) {
-    picture = QPixmap(16, 16);
+    picture = QPixmap(QSize(16, 16) * density);
+    picture.setDevicePixelRatio(density);
     picture.fill(Qt::transparent);
   }
   QPainter p(&picture);
@@ -160,7 +164,9 @@ QVariant ResultTreeModel::OverlaidIcon(int image, int overlays, bool inCheckBoxP
   QStyle* style = QApplication::style();
   const int room = style->pixelMetric(QStyle::PM_IndicatorWidth) +
                    2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
-  QPixmap wide(room + picture.width(), picture.height());
+  // Sized in the list's units like the picture, not in its device pixels.
+  QPixmap wide((QSizeF(room + 16, 16) * density).toSize());
+  wide.setDevicePixelRatio(density);
   wide.fill(Qt::transparent);
   QPainter(&wide).drawPixmap(room, 0, picture);
   return *overlaid_.insert(key, wide);

@@ -320,19 +320,21 @@ QImage disabledLook(const QImage& strip) {
   return out;
 }
 
-QImage toolbarStrip() {
-  const int n = int(std::size(kToolbar));
-  QImage strip(16 * n, 16, QImage::Format_RGB32);
+// scale 2 draws the same pictures for screens of twice the density, at their own detail.
+QImage toolbarStrip(int scale = 1) {
+  const int n = int(std::size(kToolbar)), side = 16 * scale;
+  QImage strip(side * n, side, QImage::Format_RGB32);
   strip.fill(kKey);
   QPainter out(&strip);
   for (int i = 0; i < n; ++i) {
-    QImage cell(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QImage cell(side, side, QImage::Format_ARGB32_Premultiplied);
     cell.fill(Qt::transparent);
     QPainter p(&cell);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     kToolbar[i](p);
     p.end();
-    out.drawImage(16 * i, 0, flattenOnKey(cell));
+    out.drawImage(side * i, 0, flattenOnKey(cell));
   }
   return strip;
 }
@@ -549,12 +551,18 @@ int main(int argc, char** argv) {
   const QImage toolbarOff = disabledLook(toolbar);
   const QImage arrows = arrowsStrip();
   const QImage kvist = renderBig(32, drawSearchPicture);
+  // For screens of twice the density: Qt takes "name@2x.png" beside "name.png".
+  const QImage toolbar2 = toolbarStrip(2);
+  const QImage kvist2 = renderBig(64, drawSearchPicture);
   const QImage icon = renderBig(256, drawAppIcon);
   const QImage icon32 = renderBig(32, drawAppIcon);
 
   bool ok = save(toolbar, dir + "/Toolbar.png") && save(toolbarOff, dir + "/Toolbar1.png") &&
             save(arrows, dir + "/Arrows.png") && save(kvist, dir + "/Kvist.png") &&
-            save(icon, dir + "/tavinor.png") && save(icon32, dir + "/tavinor-32.png");
+            save(icon, dir + "/tavinor.png") && save(icon32, dir + "/tavinor-32.png") &&
+            save(toolbar2, dir + "/Toolbar@2x.png") &&
+            save(disabledLook(toolbar2), dir + "/Toolbar1@2x.png") &&
+            save(kvist2, dir + "/Kvist@2x.png");
   // The desktop's icon theme takes the icon in these sizes as well (hicolor).
   for (const int size : {16, 24, 48, 64, 128})
     ok = ok && save(renderBig(size, drawAppIcon), dir + QStringLiteral("/tavinor-%1.png").arg(size));

@@ -1,5 +1,5 @@
 // A colour swatch: a filled rectangle whose fill colour is a setting; pressing any mouse
-// button on it asks to choose a new colour.
+// button on it, or Space or Enter while it has the focus, asks to choose a new colour.
 #pragma once
 
 #include <QColor>
@@ -8,10 +8,18 @@
 class TColorSwatch : public QWidget {
   Q_OBJECT
 public:
-  TColorSwatch(QWidget* parent, const QString& name, QColor fill, QRect place);
+  // fill: the colour until another is chosen, made for a light palette; onDark: what
+  // stands for it while the palette is dark (an invalid colour: the palette's text colour).
+  TColorSwatch(QWidget* parent, const QString& name, QColor fill, QColor onDark, QRect place);
 
-  QColor Fill() const { return fill_; }
+  // The colour in use: the one chosen, or the default as the palette needs it.
+  QColor Fill() const;
+  // The colour chosen or read from the settings; the default until then.
+  QColor StoredFill() const { return fill_; }
   void SetFill(QColor fill);
+
+  // Light text on a dark background.
+  static bool IsDark(const QPalette& palette);
 
 signals:
   void Pressed();
@@ -19,7 +27,8 @@ signals:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  QColor fill_;
+  QColor fill_, default_, onDark_;
 };

@@ -458,9 +458,9 @@ bool StoreSettings(TForms& forms) {
       key->WriteString(QStringLiteral("Summary"), SummaryFlagsToText(forms));
     }
     if (RegistryKey* key = store.OpenKey(ColorsKey, true)) {
-      key->WriteInteger(QStringLiteral("Protected"), ColorNumber(o.SProtected->Fill()));
-      key->WriteInteger(QStringLiteral("Duplicate"), ColorNumber(o.SDuplicate->Fill()));
-      key->WriteInteger(QStringLiteral("Group"), ColorNumber(o.SGroup->Fill()));
+      key->WriteInteger(QStringLiteral("Protected"), ColorNumber(o.SProtected->StoredFill()));
+      key->WriteInteger(QStringLiteral("Duplicate"), ColorNumber(o.SDuplicate->StoredFill()));
+      key->WriteInteger(QStringLiteral("Group"), ColorNumber(o.SGroup->StoredFill()));
     }
     if (RegistryKey* key = store.OpenKey(StatusKey, true)) {
       key->WriteInteger(QStringLiteral("Left"), forms.StatusForm->geometry().x());

@@ -7,12 +7,14 @@
 #include "platform/TreeList.h"
 #include "windows/f_Options.h"
 #include "windows/f_SearchDialog.h"
+#include "windows/f_Status.h"
 
 #include <sys/stat.h>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -76,7 +78,9 @@ const Command Toolbar[] = {
     {"Sep1", "-", {}, nullptr, When::Always},
     {"TExportButton", "Exportieren", {}, &M::ExportClick, When::Rows, 6},
     {"TOpenButton", "Öffnen", {}, &M::FileOpenClick, When::File, 1},
-    {"TDeleteButton", "Löschen", {}, &M::DeleteSelectedClick, When::Rows, 2},
+    // Shift+Entf: the keyboard's way to the ticked files, as toolbars take no focus.
+    {"TDeleteButton", "Löschen", QKeySequence(Qt::SHIFT | Qt::Key_Delete), &M::DeleteSelectedClick,
+     When::Rows, 2},
     {"TPropertyButton", "Eigenschaften", {}, &M::FilePropertyClick, When::File, 3},
     {"Sep2", "-", {}, nullptr, When::Always},
     {"TVersionButton", "Version", {}, &M::VersionClick, When::Always, 4},
@@ -164,8 +168,10 @@ void TMainForm::createCommands() {
       action->setProperty("when", int(c.when));
       if (c.picture >= 0) {
         QIcon icon;
-        icon.addPixmap(ToolbarImageList.Image(c.picture), QIcon::Normal);
-        icon.addPixmap(ToolbarImageList1.Image(c.picture), QIcon::Disabled);
+        for (const QPixmap& p : ToolbarImageList.Sizes(c.picture))
+          icon.addPixmap(p, QIcon::Normal);
+        for (const QPixmap& p : ToolbarImageList1.Sizes(c.picture))
+          icon.addPixmap(p, QIcon::Disabled);
         action->setIcon(icon);
       }
       target->addAction(action);
@@ -212,6 +218,16 @@ void TMainForm::createCommands() {
   ListView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ListView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu->popup(ListView->viewport()->mapToGlobal(at)); });
+
+  // Keys of a Linux desktop: F10 opens the menu bar; Escape closes the progress window of a
+  // search that has ended, which the keyboard reaches no other way than through the window
+  // manager.
+  connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
+          [this] { Menu->setActiveAction(Menu->actions().value(0)); });
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+    if (forms_.StatusForm && forms_.StatusForm->isVisible() && !forms_.StatusForm->Running())
+      forms_.StatusForm->CloseClick();
+  });
 }
 
 QAction* TMainForm::Item(const QString& name) const {
@@ -310,7 +326,11 @@ void TMainForm::ShowOptions() {
 }
 
 void TMainForm::HomepageClick() {
-  ShellOpen(TAVINOR_HOMEPAGE);
+  if (ShellOpen(TAVINOR_HOMEPAGE) <= 32)
+    MsgBox(QStringLiteral("Die Tavinor-Homepage konnte nicht geöffnet werden, weil kein "
+                          "Webbrowser zur Verfügung steht. Die Adresse lautet:\r\n\r\n%1")
+               .arg(QStringLiteral(TAVINOR_HOMEPAGE)),
+           QStringLiteral("Tavinor-Homepage"), MB_ICONWARNING);
 }
 
 void TMainForm::ExitClick() {

@@ -69,17 +69,19 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
   ColorGroupBox = new QGroupBox(QStringLiteral("Farben:"), ViewSheet);
   ColorGroupBox->setObjectName(QStringLiteral("ColorGroupBox"));
   ColorGroupBox->setGeometry(16, 16, 355, 124);
+  // The specified colours, and on a dark palette colours of the same meaning that can be
+  // read there: the palette's own text colour for duplicates.
   SProtected = new TColorSwatch(ColorGroupBox, QStringLiteral("SProtected"), QColor(170, 0, 0),
-                                {16, 24, 30, 20});
+                                QColor(255, 128, 128), {16, 24, 30, 20});
   SProtectedLabel =
       makeLabel(ColorGroupBox, "SProtectedLabel",
                 QStringLiteral("Dateien, bei denen der Zugriff verweigert wurde"), 60, 28);
-  SDuplicate =
-      new TColorSwatch(ColorGroupBox, QStringLiteral("SDuplicate"), Qt::black, {16, 56, 30, 20});
+  SDuplicate = new TColorSwatch(ColorGroupBox, QStringLiteral("SDuplicate"), Qt::black, QColor(),
+                                {16, 56, 30, 20});
   SDuplicateLabel = makeLabel(ColorGroupBox, "SDuplicateLabel",
                               QStringLiteral("Dateien, die mehrfach vorhanden sind"), 60, 60);
   SGroup = new TColorSwatch(ColorGroupBox, QStringLiteral("SGroup"), QColor(128, 128, 128),
-                            {16, 88, 30, 20});
+                            QColor(160, 160, 160), {16, 88, 30, 20});
   SGroupLabel = makeLabel(ColorGroupBox, "SGroupLabel",
                           QStringLiteral("Gruppen, in denen Duplikate aufgelistet werden"), 60, 92);
   connect(SProtected, &TColorSwatch::Pressed, this, &TOptionsForm::SProtectedMouseDown);

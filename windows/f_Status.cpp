@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -78,7 +79,9 @@ TStatusForm::TStatusForm(QWidget* owner, TForms& forms, TScanObject& scan)
 }
 
 void TStatusForm::FormCreate() {
-  ImageSearch->setPixmap(QPixmap(QStringLiteral(":/res/Kvist.png")));
+  // The icon takes Kvist@2x.png beside it and gives the picture for the screen's density.
+  ImageSearch->setPixmap(
+      QIcon(QStringLiteral(":/res/Kvist.png")).pixmap(QSize(32, 32), devicePixelRatioF()));
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move((screen->size().width() - frameGeometry().width()) / 2,
          (screen->size().height() - frameGeometry().height()) / 2);
@@ -142,6 +145,7 @@ void TStatusForm::StatusbarFill() {
 }
 
 void TStatusForm::SetRunning(bool running) {
+  running_ = running;
   CancelButton->setEnabled(!running);
   StopButton->setEnabled(running);
   PauseButton->setEnabled(running);

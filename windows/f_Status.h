@@ -41,6 +41,8 @@ public:
   void StatusbarClear() override;
   void StatusbarFill() override;
   void SetRunning(bool running) override;
+  // A search is under way.
+  bool Running() const { return running_; }
   void ShowProgressWindow() override;
   void HideMainWindow(bool hide) override;
   void RestoreApplication() override;
@@ -62,5 +64,6 @@ private:
   TScanObject& scan() { return scan_; }
   TForms& forms_;
   TScanObject& scan_;
+  bool running_ = false;
   bool mainWasMaximised_ = false;  // the main window's state when a search hid it
 };

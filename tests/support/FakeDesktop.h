@@ -25,7 +25,7 @@ public:
   }
   bool OpenAddress(const QString& address) override {
     addresses.push_back(address);
-    return true;
+    return browser;
   }
   bool ShowFolder(const std::string& path) override {
     folders.push_back(path);
@@ -43,6 +43,7 @@ public:
   // Shows the real message boxes, for a test that answers them with real input.
   bool realMessageBoxes = false;
   bool hasProgram = true;
+  bool browser = true;  // a browser takes web addresses
   std::vector<Box> boxes;
   std::vector<std::string> documents;
   std::vector<QString> addresses;

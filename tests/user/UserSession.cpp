@@ -229,9 +229,9 @@ bool UserSession::WaitPlaced(QWidget* window) {
       return true;
     if (std::chrono::steady_clock::now() > deadline) {
       ADD_FAILURE() << "not placed: " << (active ? "active" : "not active") << ", "
-                    << (placed.framed ? "framed" : "not framed") << ", at "
-                    << placed.origin.x() << "," << placed.origin.y() << " where the program sees "
-                    << origin.x() << "," << origin.y() << "; " << input_->Describe(id);
+                    << (placed.framed ? "framed" : "not framed") << ", at " << placed.origin.x()
+                    << "," << placed.origin.y() << " where the program sees " << origin.x() << ","
+                    << origin.y() << "; " << input_->Describe(id);
       return false;
     }
     sleepMs(20);
@@ -290,14 +290,22 @@ void UserSession::WaitForSearchEnd() {
   Settle();
 }
 
-void UserSession::StartSearch(const std::string& folder) {
+void UserSession::StartSearch(const std::string& folder, bool keysOnly) {
   TSearchForm* search = Forms().SearchForm;
-  FocusMain();
+  if (!keysOnly)
+    FocusMain();
   input_->Key('s', Qt::ControlModifier);
+  // A window just mapped may have Qt's focus a moment before the desktop's: the keys of
+  // that moment go nowhere, and a user would press again.
+  if (keysOnly && !WaitFor([&] { return search->isVisible(); }, 3000))
+    input_->Key('s', Qt::ControlModifier);
   ASSERT_TRUE(WaitFor([&] { return search->isVisible() && search->isActiveWindow(); }))
       << "Ctrl+S opened no search dialog";
   QTabBar* tabs = Gui([&] { return search->PageControl->tabBar(); });
-  Click(tabs, Gui([&] { return tabs->tabRect(1).center(); }));
+  if (keysOnly)
+    input_->Key(XK_Tab, Qt::ControlModifier);
+  else
+    Click(tabs, Gui([&] { return tabs->tabRect(1).center(); }));
   ASSERT_TRUE(WaitFor([&] { return search->PageControl->currentIndex() == 1; }));
 
   // The folder is picked with the keyboard: Home goes to "/", each part of the path is
@@ -305,7 +313,14 @@ void UserSession::StartSearch(const std::string& folder) {
   QTreeView* folders = search->FolderTreeView;
   auto* model = Gui([&] { return qobject_cast<QFileSystemModel*>(folders->model()); });
   ASSERT_TRUE(WaitFor([&] { return folders->viewport()->isVisible(); }));
-  Click(folders->viewport(), Gui([&] { return QPoint(folders->viewport()->width() / 2, 8); }));
+  if (keysOnly) {
+    for (int i = 0; i < 12 && !Gui([&] { return folders->hasFocus(); }); ++i) {
+      input_->Key(XK_Tab);
+      Settle(100);
+    }
+  } else {
+    Click(folders->viewport(), Gui([&] { return QPoint(folders->viewport()->width() / 2, 8); }));
+  }
   ASSERT_TRUE(WaitFor([&] { return folders->hasFocus(); })) << "the folder tree has no focus";
   input_->Key(XK_Home);
   QString path;
@@ -326,7 +341,16 @@ void UserSession::StartSearch(const std::string& folder) {
       input_->Key(XK_Right);
   }
   ASSERT_TRUE(WaitFor([&] { return search->SelectedFolder() == path; }));
-  Click(search->ButtonOK);
+  if (keysOnly) {
+    // Enter does not start a search: Tab leads to OK, which Space presses.
+    for (int i = 0; i < 12 && !Gui([&] { return search->ButtonOK->hasFocus(); }); ++i) {
+      input_->Key(XK_Tab);
+      Settle(100);
+    }
+    input_->Key(XK_space);
+  } else {
+    Click(search->ButtonOK);
+  }
   // The search runs inside the click: the dialog is gone once it has begun.
   ASSERT_TRUE(WaitFor([&] { return !search->isVisible(); })) << "OK started no search";
 }

@@ -84,7 +84,7 @@ public:
   // search then runs; returns once it has ended and the main window is back.
   void SearchFolder(const std::string& folder);
   // The same, but returns as soon as the search runs (the progress window is up).
-  void StartSearch(const std::string& folder);
+  void StartSearch(const std::string& folder, bool keysOnly = false);
   // Waits until a search has ended and the main window is back.
   void WaitForSearchEnd();
   // Searches the folder and closes the progress window, as a user does before reading the
