@@ -79,9 +79,11 @@ TStatusForm::TStatusForm(QWidget* owner, TForms& forms, TScanObject& scan)
 }
 
 void TStatusForm::FormCreate() {
-  // The icon takes Kvist@2x.png beside it and gives the picture for the screen's density.
-  ImageSearch->setPixmap(
-      QIcon(QStringLiteral(":/res/Kvist.png")).pixmap(QSize(32, 32), devicePixelRatioF()));
+  // Both sizes: the icon gives the picture for the screen's density.
+  QIcon picture;
+  picture.addFile(QStringLiteral(":/res/Kvist.png"));
+  picture.addFile(QStringLiteral(":/res/Kvist@2x.png"));
+  ImageSearch->setPixmap(picture.pixmap(QSize(32, 32), qApp->devicePixelRatio()));
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move((screen->size().width() - frameGeometry().width()) / 2,
          (screen->size().height() - frameGeometry().height()) / 2);

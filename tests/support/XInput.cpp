@@ -1,6 +1,8 @@
 // Real input through the XTest extension.
 #include "XInput.h"
 
+#include <QGuiApplication>
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -32,7 +34,10 @@ void XInput::sync() {
 }
 
 void XInput::MoveTo(QPoint at) {
-  XTestFakeMotionEvent(display_, -1, at.x(), at.y(), CurrentTime);
+  // Places are in Qt's units; the X server counts the screen's pixels (more of them on a
+  // scaled screen).
+  const qreal scale = qApp ? qApp->devicePixelRatio() : 1;
+  XTestFakeMotionEvent(display_, -1, qRound(at.x() * scale), qRound(at.y() * scale), CurrentTime);
   sync();
   pause(40);  // enter and hover effects, as a hand that stops before it clicks
 }

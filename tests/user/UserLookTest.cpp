@@ -1,18 +1,24 @@
 // What the user sees, read off the screen: the toolbar's captions, the colours of the rows
-// as painted for each kind, and no focus band over the current row.
+// as painted for each kind on a light and on a dark palette, and no focus band over the
+// current row.
 #include "../support/TempTree.h"
 #include "UserSession.h"
 #include "platform/TreeList.h"
+#include "windows/ColorSwatch.h"
 #include "windows/f_Main.h"
+#include "windows/f_Options.h"
 #include "windows/f_Status.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -64,19 +70,18 @@ bool Plain(const QImage& picture, QColor base) {
   return true;
 }
 
-TEST(UserLook, RowColoursAsPaintedAndNoFocusBand) {
-  TempTree tree;
-  // Two sparse copies that take a while to compare, and a pair of larger files compared
-  // after them; one of those vanishes meanwhile, so it cannot be opened.
-  for (const char* name : {"langsam/1.bin", "langsam/2.bin"})
-    std::filesystem::resize_file(tree.File(name, ""), 512 << 20);
-  const std::string gone = tree.File("weg/a.dat", "");
-  std::filesystem::resize_file(gone, (512 << 20) + 1);
-  std::filesystem::resize_file(tree.File("weg/b.dat", ""), (512 << 20) + 1);
-
-  const QColor denied(170, 0, 0), duplicate(Qt::black), header(128, 128, 128);
-  UserSession s;
-  s.Run([&] {
+// Two sparse copies that take a while to compare, and a pair of larger files compared
+// after them; one of those vanishes meanwhile, so it cannot be opened. Searched, and the
+// progress window closed: the list has a row of every kind.
+struct EveryKindOfRow {
+  EveryKindOfRow() {
+    for (const char* name : {"langsam/1.bin", "langsam/2.bin"})
+      std::filesystem::resize_file(tree.File(name, ""), 512 << 20);
+    gone = tree.File("weg/a.dat", "");
+    std::filesystem::resize_file(gone, (512 << 20) + 1);
+    std::filesystem::resize_file(tree.File("weg/b.dat", ""), (512 << 20) + 1);
+  }
+  void Search(UserSession& s) {
     s.StartSearch(tree.Root());
     ASSERT_TRUE(s.WaitFor([&] {
       const TScanObject& scan = s.Main()->ScanObject();
@@ -86,6 +91,17 @@ TEST(UserLook, RowColoursAsPaintedAndNoFocusBand) {
     }));
     s.WaitForSearchEnd();
     s.Click(s.Forms().StatusForm->CancelButton);
+  }
+  TempTree tree;
+  std::string gone;
+};
+
+TEST(UserLook, RowColoursAsPaintedAndNoFocusBand) {
+  EveryKindOfRow rows;
+  const QColor denied(170, 0, 0), duplicate(Qt::black), header(128, 128, 128);
+  UserSession s;
+  s.Run([&] {
+    rows.Search(s);
     ResultTree& t = s.Main()->Tree();
     const PNode deniedHeader = s.Gui([&] { return t.FirstNode(); });
     const PNode deniedRow = s.Gui([&] { return t.FirstChildOf(deniedHeader); });
@@ -117,6 +133,98 @@ TEST(UserLook, RowColoursAsPaintedAndNoFocusBand) {
     const QColor base = s.Gui([&] { return s.Main()->ListView->palette().color(QPalette::Base); });
     EXPECT_TRUE(Plain(Cell(s, group, 3), base)) << "the current row is marked";
     s.Shot(s.Main(), "denied-and-current.png");
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+double Luminance(QColor c) {
+  auto linear = [](double v) {
+    v /= 255;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+double Contrast(QColor a, QColor b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// The contrast of a cell's text: that of the core of its strokes, its strongest pixel.
+double TextContrast(const QImage& cell, QColor background) {
+  double best = 1;
+  for (int y = 0; y < cell.height(); ++y)
+    for (int x = 0; x < cell.width(); ++x)
+      best = std::max(best, Contrast(cell.pixelColor(x, y), background));
+  return best;
+}
+
+// A dark scheme as a desktop's platform theme hands it to the program (Adwaita's dark).
+QPalette DarkPalette() {
+  QPalette p;
+  const QColor window(53, 53, 53), base(36, 36, 36), text(255, 255, 255);
+  for (auto [role, colour] : {std::pair{QPalette::Window, window},
+                              {QPalette::Base, base},
+                              {QPalette::AlternateBase, window},
+                              {QPalette::Button, window},
+                              {QPalette::WindowText, text},
+                              {QPalette::Text, text},
+                              {QPalette::ButtonText, text},
+                              {QPalette::BrightText, text},
+                              {QPalette::Highlight, QColor(53, 132, 228)},
+                              {QPalette::HighlightedText, text},
+                              {QPalette::Mid, QColor(80, 80, 80)},
+                              {QPalette::Dark, QColor(25, 25, 25)}})
+    p.setColor(role, colour);
+  return p;
+}
+
+TEST(UserLook, ADarkPaletteKeepsEveryRowReadable) {
+  EveryKindOfRow rows;
+  UserSession s;
+  s.Run([&] {
+    s.Gui([] { QApplication::setPalette(DarkPalette()); });
+    rows.Search(s);
+    ResultTree& t = s.Main()->Tree();
+    const PNode deniedHeader = s.Gui([&] { return t.FirstNode(); });
+    const PNode deniedRow = s.Gui([&] { return t.FirstChildOf(deniedHeader); });
+    const PNode group = s.Gui([&] { return t.NextSiblingOf(deniedHeader); });
+    const PNode copy = s.Gui([&] { return t.FirstChildOf(group); });
+    s.FocusMain();
+    const QColor base = s.Gui([&] { return s.Main()->ListView->palette().color(QPalette::Base); });
+    EXPECT_GE(TextContrast(Cell(s, deniedRow, 1), base), 4.5) << "unreadable file";
+    EXPECT_GE(TextContrast(Cell(s, deniedHeader, 0, 24), base), 4.5) << "its header";
+    EXPECT_GE(TextContrast(Cell(s, copy, 1), base), 4.5) << "duplicate";
+    EXPECT_GE(TextContrast(Cell(s, group, 0, 24), base), 4.5) << "group";
+    // Still told apart: unreadable files in a red, groups in a grey.
+    EXPECT_TRUE(Shows(Cell(s, deniedRow, 1), QColor(255, 128, 128)));
+    EXPECT_TRUE(Shows(Cell(s, group, 0, 24), QColor(160, 160, 160), 12));
+    s.Shot(s.Main(), "dark-palette.png");
+
+    // The swatches show the colours in use.
+    s.ChooseFromMenuBar("Ansicht", "Optionen");
+    TOptionsForm* options = s.Forms().OptionsForm;
+    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    s.Settle(200);
+    for (TColorSwatch* swatch : {options->SProtected, options->SDuplicate, options->SGroup}) {
+      const QImage shown = s.Gui([&] {
+        const QPoint at = swatch->mapToGlobal(swatch->rect().center());
+        return swatch->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage();
+      });
+      EXPECT_EQ(shown.pixelColor(0, 0), s.Gui([&] { return swatch->Fill(); }))
+          << swatch->objectName().toStdString();
+    }
+    EXPECT_EQ(s.Gui([&] { return options->SDuplicate->Fill(); }), QColor(Qt::white));
+    s.Shot(options, "dark-options.png");
+    s.Input().Key(XK_Escape);
+    ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
+
+    // A colour the user chose is used as it is, even on a dark palette.
+    s.Gui([&] {
+      options->SDuplicate->SetFill(QColor(0, 0, 160));
+      s.Main()->ListView->viewport()->update();
+    });
+    s.Settle(200);
+    EXPECT_TRUE(Shows(Cell(s, copy, 1), QColor(0, 0, 160)));
     EXPECT_TRUE(s.CloseProgram());
   });
 }

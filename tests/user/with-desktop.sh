@@ -13,7 +13,8 @@ cleanup() {
 }
 trap cleanup EXIT
 # Neither helper keeps the caller's output open: a test runner waits for it to close.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+# A scaled run needs a larger screen: TAVINOR_TEST_SCREEN (WIDTHxHEIGHT).
+Xvfb -displayfd 3 -screen 0 "${TAVINOR_TEST_SCREEN:-1280x800}x24" -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
 [ -s "$dir/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
