@@ -495,3 +495,28 @@ TEST(PropertiesDialog, ShowsEveryNameCompletely) {
 }
 
 }  // namespace
+
+// A web address goes to the program whose desktop entry takes its scheme; with none (no
+// browser installed), the caller hears so and can tell the user.
+TEST_F(ShellTest, AWebAddressNeedsAProgramThatTakesIt) {
+  const std::string data = tree.Dir("data"), config = tree.Dir("config");
+  EnvGuard dataHome("XDG_DATA_HOME", QByteArray::fromStdString(data));
+  EnvGuard dataDirs("XDG_DATA_DIRS", QByteArray::fromStdString(data + "none"));
+  EnvGuard configHome("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
+  EnvGuard configDirs("XDG_CONFIG_DIRS", QByteArray::fromStdString(config + "none"));
+  EnvGuard browserVariable("BROWSER", QByteArray());
+  ShellDesktop desktop;
+  const QString address = QStringLiteral("https://tavinor.example.org/");
+  EXPECT_FALSE(desktop.OpenAddress(address));
+
+  const std::string seen = tree.Root() + "seen.txt";
+  const std::string browser = tree.File("browser.sh", "#!/bin/sh\necho \"$1\" > '" + seen + "'\n");
+  ASSERT_EQ(::chmod(browser.c_str(), 0755), 0);
+  tree.File("data/applications/browser.desktop",
+            "[Desktop Entry]\nType=Application\nName=Browser\nExec=" + browser +
+                " %u\nMimeType=x-scheme-handler/https;\n");
+  EXPECT_TRUE(desktop.OpenAddress(address));
+  for (int i = 0; i < 200 && TempTree::Contents(seen).empty(); ++i)
+    ::usleep(10000);
+  EXPECT_EQ(TempTree::Contents(seen), address.toStdString() + "\n");
+}
