@@ -1,4 +1,4 @@
-// The program on a screen of higher density (QT_SCALE_FACTOR, set per run: 1.5 and 2), read
+// The program on a screen of higher density (TAVINOR_TEST_SCALE, set per run: 1.5 and 2), read
 // off the screen: marks over a row's picture stay on it, and the pictures are drawn for the
 // density, not enlarged from their small size.
 #include "../support/TempTree.h"
@@ -68,6 +68,7 @@ TEST(UserScale, TheLockStaysOnTheRowsPictureAndTheNameInLine) {
   tree.File("b/Bild.jpg", content);
   UserSession s;
   s.Run([&] {
+    ASSERT_GT(s.Gui([] { return qApp->devicePixelRatio(); }), 1) << "not scaled";
     s.SearchAndCloseProgress(tree.Root());
     const PNode row = s.Gui([&] {
       PNode found = NoNode;
@@ -122,6 +123,7 @@ TEST(UserScale, PicturesAreDrawnForTheScreensDensity) {
   UserSession s;
   s.Run([&] {
     const qreal scale = s.Gui([] { return qApp->devicePixelRatio(); });
+    ASSERT_GT(scale, 1) << "not scaled";
     // The toolbar's first picture, as drawn for twice the density.
     const QImage strip(QStringLiteral(":/res/Toolbar@2x.png"));
     QImage search = strip.copy(0, 0, 32, 32).convertToFormat(QImage::Format_ARGB32);

@@ -32,9 +32,11 @@ TEST(UserKeyboard, SearchTickDeleteColoursAndProgressWithKeysOnly) {
     s.StartSearch(tree.Root(), /*keysOnly=*/true);
     s.WaitForSearchEnd();
     TStatusForm* progress = s.Forms().StatusForm;
-    ASSERT_TRUE(s.WaitFor([&] { return progress->isVisible() && main->isActiveWindow(); }));
-
-    // Escape in the main window closes the finished progress window.
+    // The main window has the focus after a search; the desktop may also have left it
+    // with the progress window. Escape closes the finished progress window from either.
+    ASSERT_TRUE(s.WaitFor([&] {
+      return progress->isVisible() && (main->isActiveWindow() || progress->isActiveWindow());
+    }));
     s.Input().Key(XK_Escape);
     ASSERT_TRUE(s.WaitFor([&] { return !progress->isVisible(); })) << "Escape left it open";
 

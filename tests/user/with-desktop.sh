@@ -13,8 +13,15 @@ cleanup() {
 }
 trap cleanup EXIT
 # Neither helper keeps the caller's output open: a test runner waits for it to close.
-# A scaled run needs a larger screen: TAVINOR_TEST_SCREEN (WIDTHxHEIGHT).
-Xvfb -displayfd 3 -screen 0 "${TAVINOR_TEST_SCREEN:-1280x800}x24" -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+# TAVINOR_TEST_SCALE=2 runs the program scaled (QT_SCALE_FACTOR), on a screen large
+# enough for its windows at that scale.
+screen=1280x800
+if [ -n "${TAVINOR_TEST_SCALE:-}" ]; then
+  export QT_SCALE_FACTOR="$TAVINOR_TEST_SCALE"
+  screen=2560x1600
+fi
+export QT_QPA_PLATFORM=xcb
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
 [ -s "$dir/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
