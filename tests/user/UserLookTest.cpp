@@ -199,6 +199,18 @@ TEST(UserLook, ADarkPaletteKeepsEveryRowReadable) {
     EXPECT_TRUE(Shows(Cell(s, deniedRow, 1), QColor(255, 128, 128)));
     EXPECT_TRUE(Shows(Cell(s, group, 0, 24), QColor(160, 160, 160), 12));
     s.Shot(s.Main(), "dark-palette.png");
+    // A ticked box shows its tick, selected or not.
+    const PNode other = s.Gui([&] { return t.NextSiblingOf(copy); });
+    s.Gui([&] {
+      t.SetCheckState(copy, csCheckedNormal);
+      t.SetCheckState(other, csCheckedNormal);
+      s.Main()->ListView->viewport()->update();
+    });
+    s.Input().Click(s.AtRow(copy, 3));
+    ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ListView->FirstSelected() == copy; }));
+    ASSERT_EQ(s.Gui([&] { return t.GetCheckState(other); }), csCheckedNormal);
+    s.Settle(200);
+    s.Shot(s.Main(), "dark-ticked.png");
 
     // The swatches show the colours in use.
     s.ChooseFromMenuBar("Ansicht", "Optionen");
@@ -224,7 +236,7 @@ TEST(UserLook, ADarkPaletteKeepsEveryRowReadable) {
       s.Main()->ListView->viewport()->update();
     });
     s.Settle(200);
-    EXPECT_TRUE(Shows(Cell(s, copy, 1), QColor(0, 0, 160)));
+    EXPECT_TRUE(Shows(Cell(s, other, 1), QColor(0, 0, 160)));
     EXPECT_TRUE(s.CloseProgram());
   });
 }
