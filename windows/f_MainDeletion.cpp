@@ -239,93 +239,81 @@ void TMainForm::DeleteSelectedClick() {
         DeleteCaption, MB_ICONERROR);
 }
 
-void TMainForm::ReplaceWithLinksClick() {
-  const QString caption = QStringLiteral("Durch harte Verknüpfungen ersetzen");
-  if (MsgBox(QStringLiteral("Diese Funktion ersetzt alle mit einem Häkchen versehenen Dateien "
-                            "durch harte Verknüpfungen zu einer unveränderten Kopie.   \r\n"
-                            "Sollen alle markierten Dateien ersetzt werden?"),
-             caption, Question) != IDYES)
+void TMainForm::forEachTicked(const QString& caption, const QString& question,
+                              const QString& failureHead, const TickedStep& step) {
+  if (MsgBox(question, caption, Question) != IDYES)
     return;
-  auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
-  FileOperations ops;
   QStringList failed;
   PNodeArray groups;
   scanObject_->CollectNodes(groups, nkGroup);
   {
     BusyCommand busy(this, ListView);
-    for (PNode g : groups) {
-      busy.Tick();
+    for (PNode g : groups)
       for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n)) {
-        if (!ticked(n))
+        busy.Tick();
+        if (tree_.GetCheckState(n) != csCheckedNormal)
           continue;
-        Fi* fi = tree_.NodeData(n);
         QString reason;
-        const PNode target = linkToCopy(g, n, ops, reason);
-        if (target == NoNode) {
-          failed << FailureLine(*fi, reason);
-          continue;
-        }
-        AdoptOwnChanges(tree_, g, ops.Changes());
-        // The name now leads to the kept file: its record says so, and its work is done.
+        if (step(g, n, reason))
+          tree_.SetCheckState(n, csUncheckedNormal);  // its work is done
+        else
+          failed << FailureLine(*tree_.NodeData(n), reason);
+      }
+  }
+  ListView->Repaint();
+  StatusbarFill();  // linked names take their space once
+  if (!failed.isEmpty())
+    MsgBox(failureHead + QStringLiteral("     \r\n\r\n") + failed.join(QStringLiteral("\r\n")),
+           caption, MB_ICONERROR);
+}
+
+void TMainForm::ReplaceWithLinksClick() {
+  FileOperations ops;
+  forEachTicked(
+      QStringLiteral("Durch harte Verknüpfungen ersetzen"),
+      QStringLiteral("Diese Funktion ersetzt alle mit einem Häkchen versehenen Dateien durch "
+                     "harte Verknüpfungen zu einer unveränderten Kopie.   \r\n"
+                     "Sollen alle markierten Dateien ersetzt werden?"),
+      QStringLiteral("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:"),
+      [&](PNode group, PNode copy, QString& reason) {
+        const PNode target = linkToCopy(group, copy, ops, reason);
+        if (target == NoNode)
+          return false;
+        AdoptOwnChanges(tree_, group, ops.Changes());
+        // The name now leads to the kept file, and its record says so.
+        Fi* fi = tree_.NodeData(copy);
         const Fi* kept = tree_.NodeData(target);
         fi->Inode = kept->Inode;
         fi->Created = kept->Created;
         fi->Modified = kept->Modified;
         fi->Changed = kept->Changed;
-        tree_.SetCheckState(n, csUncheckedNormal);
-      }
-    }
-  }
-  ListView->Repaint();
-  StatusbarFill();  // linked names take their space once
-  if (!failed.isEmpty())
-    MsgBox(QStringLiteral("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt "
-                          "werden:     \r\n\r\n") +
-               failed.join(QStringLiteral("\r\n")),
-           caption, MB_ICONERROR);
+        return true;
+      });
 }
 
 void TMainForm::ShareStorageClick() {
-  const QString caption = QStringLiteral("Speicher gemeinsam nutzen (Reflink)");
-  if (MsgBox(QStringLiteral("Die markierten Dateien bleiben erhalten, teilen aber ihren Speicher "
-                            "mit einer unveränderten Kopie. Das können nur manche Dateisysteme, "
-                            "etwa Btrfs und XFS.   \r\n"
-                            "Sollen alle markierten Dateien ihren Speicher teilen?"),
-             caption, Question) != IDYES)
-    return;
-  auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
   FileOperations ops;
-  QStringList failed;
-  PNodeArray groups;
-  scanObject_->CollectNodes(groups, nkGroup);
-  {
-    BusyCommand busy(this, ListView);
-    for (PNode g : groups) {
-      PNode kept = NoNode;  // the group's copy whose storage the ticked files take
-      for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n)) {
-        busy.Tick();
-        if (!ticked(n))
-          continue;
-        Fi* fi = tree_.NodeData(n);
-        kept = KeptCopy(tree_, g, ticked, ops.Folders(), kept);
-        QString reason = QStringLiteral("keine unveränderte Kopie, deren Speicher sie teilen kann");
+  auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
+  PNode kept = NoNode;  // the group's copy whose storage the ticked files take
+  forEachTicked(
+      QStringLiteral("Speicher gemeinsam nutzen (Reflink)"),
+      QStringLiteral("Die markierten Dateien bleiben erhalten, teilen aber ihren Speicher mit "
+                     "einer unveränderten Kopie. Das können nur manche Dateisysteme, etwa Btrfs "
+                     "und XFS.   \r\n"
+                     "Sollen alle markierten Dateien ihren Speicher teilen?"),
+      QStringLiteral("Folgende Dateien konnten ihren Speicher nicht mit einer Kopie teilen:"),
+      [&](PNode group, PNode copy, QString& reason) {
+        // Looked at again before each file; one of another group is no member of this one.
+        kept = KeptCopy(tree_, group, ticked, ops.Folders(), kept);
+        reason = QStringLiteral("keine unveränderte Kopie, deren Speicher sie teilen kann");
         FileOperations::SharedNow shared;
-        if (kept == NoNode || !ops.ShareStorage(*fi, *tree_.NodeData(kept), shared, &reason)) {
-          failed << FailureLine(*fi, reason);
-          continue;
-        }
+        Fi* fi = tree_.NodeData(copy);
+        if (kept == NoNode || !ops.ShareStorage(*fi, *tree_.NodeData(kept), shared, &reason))
+          return false;
         fi->SharedBlocks = shared.file;
         tree_.NodeData(kept)->SharedBlocks = shared.target;
-        tree_.SetCheckState(n, csUncheckedNormal);
-      }
-    }
-  }
-  ListView->Repaint();
-  if (!failed.isEmpty())
-    MsgBox(QStringLiteral("Folgende Dateien konnten ihren Speicher nicht mit einer Kopie teilen:"
-                          "     \r\n\r\n") +
-               failed.join(QStringLiteral("\r\n")),
-           caption, MB_ICONERROR);
+        return true;
+      });
 }
 
 PNode TMainForm::linkToCopy(PNode group, PNode copy, FileOperations& ops, QString& reason) {

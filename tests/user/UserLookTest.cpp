@@ -91,9 +91,15 @@ struct EveryKindOfRow {
     }));
     s.WaitForSearchEnd();
     s.Click(s.Forms().StatusForm->CancelButton);
+    const ResultTree& t = s.Main()->Tree();
+    deniedHeader = s.Gui([&] { return t.FirstNode(); });
+    deniedRow = s.Gui([&] { return t.FirstChildOf(deniedHeader); });
+    group = s.Gui([&] { return t.NextSiblingOf(deniedHeader); });
+    copy = s.Gui([&] { return t.FirstChildOf(group); });
   }
   TempTree tree;
   std::string gone;
+  PNode deniedHeader = NoNode, deniedRow = NoNode, group = NoNode, copy = NoNode;
 };
 
 TEST(UserLook, RowColoursAsPaintedAndNoFocusBand) {
@@ -103,10 +109,8 @@ TEST(UserLook, RowColoursAsPaintedAndNoFocusBand) {
   s.Run([&] {
     rows.Search(s);
     ResultTree& t = s.Main()->Tree();
-    const PNode deniedHeader = s.Gui([&] { return t.FirstNode(); });
-    const PNode deniedRow = s.Gui([&] { return t.FirstChildOf(deniedHeader); });
-    const PNode group = s.Gui([&] { return t.NextSiblingOf(deniedHeader); });
-    const PNode copy = s.Gui([&] { return t.FirstChildOf(group); });
+    const PNode deniedHeader = rows.deniedHeader, deniedRow = rows.deniedRow, group = rows.group,
+                copy = rows.copy;
     ASSERT_EQ(s.Gui([&] { return t.GetNodeKind(deniedHeader); }), nkDeniedGroup);
     ASSERT_EQ(s.Gui([&] { return t.GetNodeKind(copy); }), nkDuplicate);
 
@@ -185,10 +189,8 @@ TEST(UserLook, ADarkPaletteKeepsEveryRowReadable) {
     s.Gui([] { QApplication::setPalette(DarkPalette()); });
     rows.Search(s);
     ResultTree& t = s.Main()->Tree();
-    const PNode deniedHeader = s.Gui([&] { return t.FirstNode(); });
-    const PNode deniedRow = s.Gui([&] { return t.FirstChildOf(deniedHeader); });
-    const PNode group = s.Gui([&] { return t.NextSiblingOf(deniedHeader); });
-    const PNode copy = s.Gui([&] { return t.FirstChildOf(group); });
+    const PNode deniedHeader = rows.deniedHeader, deniedRow = rows.deniedRow, group = rows.group,
+                copy = rows.copy;
     s.FocusMain();
     const QColor base = s.Gui([&] { return s.Main()->ListView->palette().color(QPalette::Base); });
     EXPECT_GE(TextContrast(Cell(s, deniedRow, 1), base), 4.5) << "unreadable file";
