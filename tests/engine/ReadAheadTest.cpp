@@ -23,8 +23,7 @@ size_t OpenDescriptors() {
 
 // A record of a file as the walk makes it.
 Fi RecordOf(const std::string& folder, const std::string& name) {
-  struct stat dir {
-  }, file{};
+  struct stat dir {}, file {};
   EXPECT_EQ(::stat(folder.c_str(), &dir), 0);
   EXPECT_EQ(::lstat((folder + name).c_str(), &file), 0);
   Fi fi;

@@ -78,8 +78,7 @@ TEST_P(SharedStorage, IdenticalFilesShareTheirBlocksAndStayIndependent) {
   Write(copy, bytes);
   ASSERT_EQ(::chmod(copy.c_str(), 0640), 0);
   ASSERT_EQ(::chown(copy.c_str(), 1234, 5678), 0);
-  struct stat before {
-  }, keptBefore{};
+  struct stat before {}, keptBefore {};
   ASSERT_EQ(::stat(copy.c_str(), &before), 0);
   ASSERT_EQ(::stat(kept.c_str(), &keptBefore), 0);
   {
