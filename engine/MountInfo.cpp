@@ -130,6 +130,8 @@ MountInfo::MountInfo(std::string_view text) {
     e.mountPoint = std::string(withoutSlash(UnescapeMountField(f[4])));
     e.fsType = UnescapeMountField(f[dash + 1]);
     e.source = UnescapeMountField(f[dash + 2]);
+    if (dash + 3 < f.size())
+      e.options = std::string(f[dash + 3]);
     if (e.mountPoint.empty() || e.mountPoint[0] != '/')
       continue;
     byPoint_[e.mountPoint] = entries_.size();

@@ -16,6 +16,9 @@ struct MountInfoEntry {
   std::string mountPoint;  // without a final '/', except "/" itself
   std::string fsType;
   std::string source;
+  // The file system's own options as the text has them, comma-separated; a comma or space
+  // within a value is escaped (UnescapeMountField).
+  std::string options;
 };
 
 class MountInfo {

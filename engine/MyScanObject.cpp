@@ -173,8 +173,11 @@ void TScanObject::markRows() {
 
 const std::string& TScanObject::ProtectedBy(PNode node) {
   static const std::string none;
-  if (!protection_ || !Tree || Tree->GetNodeKind(node) != nkDuplicate ||
-      Tree->GetCheckType(node) != ctNone)
+  if (!protection_ || protection_->Empty() || !Tree || !Tree->IsValid(node))
+    return none;
+  // Every file row, unreadable ones too: a check box is only what the list shows.
+  const NodeKind kind = Tree->GetNodeKind(node);
+  if (kind != nkDuplicate && kind != nkDenied)
     return none;
   return protection_->Covering(Tree->NodeData(node)->Dir);
 }

@@ -76,7 +76,8 @@ public:
   // One folder more or less: only it is looked at anew, then the rows marked.
   void FolderProtected(const std::string& folder);
   void FolderUnprotected(const std::string& folder);
-  // The protected folder that holds the row's file, or the empty text.
+  // The protected folder that holds the row's file (a duplicate or an unreadable file), or
+  // the empty text.
   const std::string& ProtectedBy(PNode node);
 
   // Milliseconds of a clock that never wraps; tests may replace it.

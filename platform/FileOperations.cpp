@@ -22,23 +22,22 @@ namespace {
 // Folders kept open by one command.
 constexpr size_t CommandFolders = 64;
 
-bool refuse(QString* reason, const QString& why) {
-  if (reason)
-    *reason = why;
+bool refuse(Refusal& why, Refusal reason) {
+  why = std::move(reason);
   return false;
 }
+bool refuse(Refusal& why, FileReason reason) {
+  return refuse(why, Refusal{reason});
+}
 
-LinkResult refuseLink(QString* reason, LinkResult result, const QString& why) {
-  refuse(reason, why);
+StepResult refuseStep(Refusal& why, StepResult result, FileReason reason) {
+  refuse(why, reason);
   return result;
 }
 
 bool plainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
-
-const QString OtherFileSystem = QStringLiteral("die Kopie liegt auf einem anderen Dateisystem");
-const QString TargetChanged = QStringLiteral("die Kopie hat sich verändert");
 
 std::string procPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
@@ -91,7 +90,8 @@ bool attributesOf(int fd, Attributes& out) {
 bool attributesOf(int folder, const std::string& name, int pinned, Attributes& out) {
   const Descriptor fd(
       ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat st {}, held {};
+  struct stat st {
+  }, held{};
   return fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && StatPinned(pinned, held) &&
          st.st_dev == held.st_dev && st.st_ino == held.st_ino && attributesOf(fd.Get(), out);
 }
@@ -103,7 +103,8 @@ struct Pinned {
   std::string name;
 };
 bool sameOwnerAndRights(const Pinned& a, const Pinned& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (!StatPinned(a.pinned, sa) || !StatPinned(b.pinned, sb) || sa.st_uid != sb.st_uid ||
       sa.st_gid != sb.st_gid || (sa.st_mode & 07777) != (sb.st_mode & 07777))
     return false;
@@ -119,85 +120,142 @@ bool isPinnedFile(const struct stat& what, int pinned, const Fi& file) {
          IsSameFile(what, file);
 }
 
+// Why st is not the recorded file: the same file changed since, or another one.
+FileReason notAsRecorded(const struct stat& st, const Fi& file) {
+  return S_ISREG(st.st_mode) && st.st_ino == file.Inode && st.st_dev == file.Dir.Device()
+             ? FileReason::ChangedSinceSearch
+             : FileReason::NotTheFileFound;
+}
+
+// The spare name of the target removed again, as a step of its own.
+void removeSpare(int folder, const std::string& link, StepWitness& target) {
+  target.Ready();
+  if (RemoveSpareName(folder, link))
+    target.Stepped(-1);
+}
+
+// Swaps the two names back after an exchange that must not stand, and removes the spare
+// name of the target.
+void exchangeBack(int folder, const std::string& link, const std::string& name, StepWitness& copy,
+                  StepWitness& target) {
+  copy.Ready();
+  target.Ready();
+  if (::renameat2(folder, link.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0)
+    return;
+  copy.Stepped(0);
+  target.Stepped(0);
+  removeSpare(folder, link, target);
+}
+
 }  // namespace
 
 FileOperations::FileOperations() : folders_(CommandFolders) {}
 
 bool FileOperations::check(const Fi& file, int& folder, Descriptor& pinned, struct stat& st,
-                           QString* reason) {
+                           Refusal& why) {
   const std::string name(file.Name.view());
   FolderState state = FolderState::Same;
   folder = plainName(name) ? folders_.Get(file, state) : -1;
   if (folder < 0)
-    return refuse(reason, NotTheFileFound());
+    return refuse(why, FileReason::NotTheFileFound);
   pinned = PinEntry(folder, name);
   if (pinned.Get() < 0)
-    return refuse(reason, errno == ENOENT ? QStringLiteral("die Datei fehlt") : NotTheFileFound());
-  return (StatPinned(pinned.Get(), st) && IsAsRecorded(st, file)) ||
-         refuse(reason, NotTheFileFound());
+    return refuse(why, errno == ENOENT ? FileReason::Missing : FileReason::NotTheFileFound);
+  if (!StatPinned(pinned.Get(), st))
+    return refuse(why, FileReason::NotTheFileFound);
+  return IsAsRecorded(st, file) || refuse(why, notAsRecorded(st, file));
 }
 
-bool FileOperations::Remove(const Fi& file, Removal how, QString* reason) {
+bool FileOperations::Remove(const Fi& file, Removal how, Refusal& why) {
   changes_.clear();
   int folder = -1;
   Descriptor pinned;
   struct stat st {};
-  if (!check(file, folder, pinned, st, reason))
+  if (!check(file, folder, pinned, st, why))
     return false;
-  // Only a file with other names can be a kept copy whose change time the step moves.
-  OwnChanges ignored;
-  OwnChanges& changes = st.st_nlink > 1 ? changes_ : ignored;
-  if (how == Removal::Trash)
-    return trash_.Move(folder, pinned.Get(), file, reason, changes);
+  StepWitness witness(pinned.Get(), st);
+  if (how == Removal::Trash) {
+    const bool moved = trash_.Move(folder, witness, file, why);
+    witness.NoteOwn(changes_);
+    return moved;
+  }
   const std::string name(file.Name.view());
   AtFileStep(FileStep::TakeOut, file);
+  if (!witness.Ready())
+    return refuse(why, ChangedOrReplaced(folder, name, pinned.Get()));
   const std::string aside = TakeOut(folder, name);
   if (aside.empty())
-    return refuse(reason, ReasonFor(errno, folder, name));
+    return refuse(why, ReasonFor(errno, folder, name));
+  witness.Stepped(0);
+  // Put back whatever was taken out, as a step of its own.
+  auto putBack = [&](Refusal reason) {
+    witness.Ready();
+    if (!PutBack(folder, aside, name))
+      return refuse(why, Refusal{FileReason::MovedAside, 0, aside});
+    witness.Stepped(0);
+    witness.NoteOwn(changes_);
+    return refuse(why, std::move(reason));
+  };
   if (::fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       !isPinnedFile(st, pinned.Get(), file)) {
     // Another file had taken the name in the last moment: it goes back, untouched.
     if (!PutBack(folder, aside, name))
-      return refuse(reason, NotTheFileFound() +
-                                QStringLiteral("; sie liegt jetzt als \"%1\" im selben Verzeichnis")
-                                    .arg(QString::fromStdString(aside)));
-    return refuse(reason, NotTheFileFound());
+      return refuse(why, Refusal{FileReason::MovedAside, 0, aside});
+    return refuse(why, FileReason::NotTheFileFound);
   }
+  if (!witness.Proven())
+    return putBack({FileReason::ChangedSinceSearch});
   AtFileStep(FileStep::Unlink, file);
-  if (::unlinkat(folder, aside.c_str(), 0) != 0) {
-    const int error = errno;
-    PutBack(folder, aside, name);
-    return refuse(reason, ReasonFor(error, folder, name));
-  }
-  if (&changes == &changes_)
-    NoteOwnChange(pinned.Get(), changes_);
+  if (!witness.Ready())
+    return putBack({FileReason::ChangedSinceSearch});
+  if (::unlinkat(folder, aside.c_str(), 0) != 0)
+    return putBack(ReasonFor(errno, folder, name));
+  witness.Stepped(-1);
+  witness.NoteOwn(changes_);
   return true;
 }
 
-LinkResult FileOperations::ReplaceByLink(const Fi& file, const Fi& target, QString* reason) {
+StepResult FileOperations::ReplaceByLink(const Fi& file, const Fi& target, Refusal& why) {
   changes_.clear();
   if (file.Dir.Device() != target.Dir.Device())
-    return refuseLink(reason, LinkResult::TargetRefused, OtherFileSystem);
+    return refuseStep(why, StepResult::TargetRefused, FileReason::OtherFileSystem);
   int targetFolder = -1, folder = -1;
   Descriptor pinnedTarget, pinnedFile;
-  struct stat st {};
-  if (!check(target, targetFolder, pinnedTarget, st, nullptr))
-    return refuseLink(reason, LinkResult::TargetRefused, TargetChanged);
+  struct stat targetState {
+  }, fileState{};
+  if (!check(target, targetFolder, pinnedTarget, targetState, why))
+    return refuseStep(why, StepResult::TargetRefused, FileReason::CopyChanged);
   // The target's folder may be closed by the next Get: keep one of its own.
   const Descriptor from(::openat(targetFolder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!check(file, folder, pinnedFile, st, reason))
-    return LinkResult::CopyRefused;
+  if (!check(file, folder, pinnedFile, fileState, why))
+    return StepResult::FileRefused;
   if (file.Inode == target.Inode)
-    return LinkResult::Linked;  // one file already
+    return StepResult::Done;  // one file already
   const std::string name(file.Name.view()), targetName(target.Name.view());
+  // Everything that could refuse the link is asked before the target gains a name: a
+  // refused attempt leaves the target as it was.
   if (!sameOwnerAndRights({folder, pinnedFile.Get(), name},
                           {from.Get(), pinnedTarget.Get(), targetName}))
-    return refuseLink(reason, LinkResult::TargetRefused,
-                      QStringLiteral("andere Besitzer oder Rechte als die verbleibende Kopie"));
-
+    return refuseStep(why, StepResult::TargetRefused, FileReason::OwnerOrRights);
+  if (const FileReason flag = FileFlags(folder, name); flag != FileReason::None)
+    return refuseStep(why, StepResult::FileRefused, flag);
+  if (const FileReason flag = FolderFlags(folder); flag != FileReason::None)
+    return refuseStep(why, StepResult::FileRefused, flag);
+  if (FileFlags(from.Get(), targetName) != FileReason::None)
+    return refuseStep(why, StepResult::TargetRefused, FileReason::CopyRefusesLink);
   // The temporary link could not be removed again where the copy itself cannot.
-  if (!StickyAllowsRemoving(folder, st.st_uid))
-    return refuseLink(reason, LinkResult::CopyRefused, ReasonFor(EPERM, folder, name));
+  if (!StickyAllowsRemoving(folder, fileState.st_uid))
+    return refuseStep(why, StepResult::FileRefused, FileReason::StickyFolder);
+
+  StepWitness kept(pinnedTarget.Get(), targetState), copy(pinnedFile.Get(), fileState);
+  struct Record {
+    const StepWitness &kept, &copy;
+    OwnChanges& changes;
+    ~Record() {
+      kept.NoteOwn(changes);
+      copy.NoteOwn(changes);
+    }
+  } record{kept, copy, changes_};
 
   // The link is made from the pinned target itself, not from its name, under a temporary
   // name beside the copy.
@@ -205,37 +263,90 @@ LinkResult FileOperations::ReplaceByLink(const Fi& file, const Fi& target, QStri
   for (int attempt = 0; attempt < 100 && link.empty(); ++attempt) {
     const std::string candidate = PrivateName();
     AtFileStep(FileStep::Link, file);
+    if (!kept.Ready())
+      return refuseStep(why, StepResult::TargetRefused, FileReason::CopyChanged);
     int done = ::linkat(AT_FDCWD, procPath(pinnedTarget.Get()).c_str(), folder, candidate.c_str(),
                         AT_SYMLINK_FOLLOW);
     // Where /proc is missing or refuses, or the target lost its last name: by name,
     // proved below.
     if (done != 0 && errno != EEXIST && errno != EXDEV && errno != EMLINK)
       done = ::linkat(from.Get(), targetName.c_str(), folder, candidate.c_str(), 0);
-    if (done == 0)
+    if (done == 0) {
       link = candidate;
-    else if (errno == EXDEV)
-      return refuseLink(reason, LinkResult::TargetRefused, OtherFileSystem);
-    else if (errno == EMLINK)
-      return refuseLink(reason, LinkResult::TargetRefused, ReasonFor(EMLINK, folder, name));
-    else if (errno == EPERM)
-      return refuseLink(reason, LinkResult::TargetRefused,
-                        QStringLiteral("die verbleibende Kopie lässt keine Verknüpfung zu"));
-    else if (errno != EEXIST)
-      return refuseLink(reason, LinkResult::CopyRefused, ReasonFor(errno, folder, name));
+      kept.Stepped(1);
+    } else if (errno == EXDEV) {
+      return refuseStep(why, StepResult::TargetRefused, FileReason::OtherFileSystem);
+    } else if (errno == EMLINK) {
+      return refuseStep(why, StepResult::TargetRefused, FileReason::TooManyLinks);
+    } else if (errno == EPERM) {
+      return refuseStep(why, StepResult::TargetRefused, FileReason::CopyRefusesLink);
+    } else if (errno != EEXIST) {
+      return refuse(why, ReasonFor(errno, folder, name)), StepResult::FileRefused;
+    }
   }
   if (link.empty())
-    return refuseLink(reason, LinkResult::CopyRefused, ReasonFor(EEXIST, folder, name));
+    return refuse(why, ReasonFor(EEXIST, folder, name)), StepResult::FileRefused;
   AtFileStep(FileStep::Linked, file);
-  if (::fstatat(folder, link.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+  struct stat st {};
+  if (!kept.Proven() || ::fstatat(folder, link.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       !isPinnedFile(st, pinnedTarget.Get(), target)) {
-    RemoveSpareName(folder, link);
-    return refuseLink(reason, LinkResult::TargetRefused, TargetChanged);
+    removeSpare(folder, link, kept);
+    return refuseStep(why, StepResult::TargetRefused, FileReason::CopyChanged);
   }
-  if (placeLink(file, folder, pinnedFile.Get(), link, reason) != LinkResult::Linked)
-    return LinkResult::CopyRefused;
-  NoteOwnChange(pinnedFile.Get(), changes_);
-  NoteOwnChange(pinnedTarget.Get(), changes_);
-  return LinkResult::Linked;
+  return placeLink(file, folder, link, copy, kept, why);
+}
+
+StepResult FileOperations::placeLink(const Fi& file, int folder, const std::string& link,
+                                     StepWitness& copy, StepWitness& target, Refusal& why) {
+  const std::string name(file.Name.view());
+  // Both as they were checked, up to the last moment.
+  AtFileStep(FileStep::Exchange, file);
+  const bool copyReady = copy.Ready(), targetReady = target.Ready();
+  if (!copyReady || !targetReady) {
+    removeSpare(folder, link, target);
+    return !copyReady ? refuseStep(why, StepResult::FileRefused,
+                                   ChangedOrReplaced(folder, name, copy.Pinned()))
+                      : refuseStep(why, StepResult::TargetRefused, FileReason::CopyChanged);
+  }
+  if (::renameat2(folder, link.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
+    const int error = errno;
+    removeSpare(folder, link, target);
+    if (error == EINVAL || error == ENOSYS)
+      return refuseStep(why, StepResult::FileRefused, FileReason::NoExchange);
+    return refuse(why, ReasonFor(error, folder, name)), StepResult::FileRefused;
+  }
+  target.Stepped(0);
+  // What left the copy's name must be the checked copy; else the exchange is undone, and
+  // the copy, which no step touched, claims nothing.
+  struct stat st {};
+  if (::fstatat(folder, link.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !isPinnedFile(st, copy.Pinned(), file)) {
+    target.Ready();
+    if (::renameat2(folder, link.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
+      target.Stepped(0);
+      removeSpare(folder, link, target);
+    }
+    return refuseStep(why, StepResult::FileRefused, FileReason::NotTheFileFound);
+  }
+  copy.Stepped(0);
+  // The copy goes only while both are still as the steps left them.
+  if (copy.Proven() && target.Proven()) {
+    AtFileStep(FileStep::Unlink, file);
+    const bool copyReady = copy.Ready(), targetReady = target.Ready();
+    if (copyReady && targetReady) {
+      if (::unlinkat(folder, link.c_str(), 0) == 0) {
+        copy.Stepped(-1);
+        return StepResult::Done;
+      }
+      const int error = errno;
+      exchangeBack(folder, link, name, copy, target);
+      return refuse(why, ReasonFor(error, folder, name)), StepResult::FileRefused;
+    }
+  }
+  const bool copyChanged = !copy.Proven();
+  exchangeBack(folder, link, name, copy, target);
+  return copyChanged ? refuseStep(why, StepResult::FileRefused, FileReason::ChangedSinceSearch)
+                     : refuseStep(why, StepResult::TargetRefused, FileReason::CopyChanged);
 }
 
 Descriptor FileOperations::openChecked(const Fi& file, int folder, int pinned) {
@@ -249,28 +360,32 @@ Descriptor FileOperations::openChecked(const Fi& file, int folder, int pinned) {
   return fd;
 }
 
-bool FileOperations::ShareStorage(const Fi& file, const Fi& target, SharedNow& shared,
-                                  QString* reason) {
+StepResult FileOperations::ShareStorage(const Fi& file, const Fi& target, SharedNow& shared,
+                                        Refusal& why) {
   changes_.clear();
   shared = {};
   int folder = -1, targetFolder = -1;
   Descriptor pinnedFile, pinnedTarget;
   struct stat st {};
-  if (!check(file, folder, pinnedFile, st, reason))
-    return false;
+  if (!check(file, folder, pinnedFile, st, why))
+    return StepResult::FileRefused;
+  const std::string name(file.Name.view());
+  if (const FileReason flag = FileFlags(folder, name); flag != FileReason::None)
+    return refuseStep(why, StepResult::FileRefused, flag);
   // Opened before the target's folder is looked up, which may close this one.
   const Descriptor copy(openChecked(file, folder, pinnedFile.Get()));
   if (copy.Get() < 0)
-    return refuse(reason, NotTheFileFound());
+    return refuseStep(why, StepResult::FileRefused, FileReason::ChangedSinceSearch);
   if (file.Dir.Device() != target.Dir.Device())
-    return refuse(reason, OtherFileSystem);
-  if (!check(target, targetFolder, pinnedTarget, st, nullptr))
-    return refuse(reason, TargetChanged);
+    return refuseStep(why, StepResult::TargetRefused, FileReason::OtherFileSystem);
+  Refusal ignored;
+  if (!check(target, targetFolder, pinnedTarget, st, ignored))
+    return refuseStep(why, StepResult::TargetRefused, FileReason::CopyChanged);
   const Descriptor kept(openChecked(target, targetFolder, pinnedTarget.Get()));
   if (kept.Get() < 0)
-    return refuse(reason, TargetChanged);
+    return refuseStep(why, StepResult::TargetRefused, FileReason::CopyChanged);
   if (file.Inode == target.Inode)
-    return true;  // one file already
+    return StepResult::Done;  // one file already
 
   // From here on the kernel compares what it shares: a change to either file in the last
   // moment makes the range differ instead of being lost.
@@ -280,53 +395,21 @@ bool FileOperations::ShareStorage(const Fi& file, const Fi& target, SharedNow& s
   case ShareResult::Shared:
     // Shared through the descriptor: the row may say so only while its name still leads
     // to that file.
-    if (::fstatat(folder, std::string(file.Name.view()).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !isPinnedFile(st, pinnedFile.Get(), file))
-      return refuse(reason, NotTheFileFound());
+      return refuseStep(why, StepResult::FileRefused, FileReason::NotTheFileFound);
     shared = {HasSharedBlocks(copy.Get()), HasSharedBlocks(kept.Get())};
-    return true;
+    return StepResult::Done;
   case ShareResult::Differs:
-    return refuse(reason, QStringLiteral("der Inhalt weicht von der Kopie ab"));
+    return refuseStep(why, StepResult::FileRefused, FileReason::ContentDiffers);
   case ShareResult::Unsupported:
-    return refuse(reason,
-                  QStringLiteral("das Dateisystem kann keinen Speicher zwischen Dateien teilen"));
+    return refuseStep(why, StepResult::FileRefused, FileReason::CannotShare);
   case ShareResult::OtherDevice:
-    return refuse(reason, OtherFileSystem);
+    return refuseStep(why, StepResult::TargetRefused, FileReason::OtherFileSystem);
   case ShareResult::NotWritable:
-    return refuse(reason, QStringLiteral("keine Schreibberechtigung für die Datei"));
+    return refuseStep(why, StepResult::FileRefused, FileReason::FileNotWritable);
   case ShareResult::Failed:
     break;
   }
-  return refuse(reason, ReasonFor(out.error, folder, std::string(file.Name.view())));
-}
-
-LinkResult FileOperations::placeLink(const Fi& file, int folder, int pinnedFile,
-                                     const std::string& link, QString* reason) {
-  const std::string name(file.Name.view());
-  // Unchanged up to the last moment, as far as its descriptor tells.
-  struct stat st {};
-  if (!StatPinned(pinnedFile, st) || !IsAsRecorded(st, file)) {
-    RemoveSpareName(folder, link);
-    return refuseLink(reason, LinkResult::CopyRefused, NotTheFileFound());
-  }
-  AtFileStep(FileStep::Exchange, file);
-  if (::renameat2(folder, link.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
-    const int error = errno;
-    RemoveSpareName(folder, link);
-    return refuseLink(reason, LinkResult::CopyRefused,
-                      error == EINVAL || error == ENOSYS
-                          ? QStringLiteral("das Dateisystem kann Namen nicht in einem Schritt "
-                                           "tauschen")
-                          : ReasonFor(error, folder, name));
-  }
-  // What left the copy's name must be the checked copy; else the exchange is undone.
-  if (::fstatat(folder, link.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !isPinnedFile(st, pinnedFile, file)) {
-    if (::renameat2(folder, link.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0)
-      RemoveSpareName(folder, link);
-    return refuseLink(reason, LinkResult::CopyRefused, NotTheFileFound());
-  }
-  AtFileStep(FileStep::Unlink, file);
-  ::unlinkat(folder, link.c_str(), 0);
-  return LinkResult::Linked;
+  return refuse(why, ReasonFor(out.error, folder, name)), StepResult::FileRefused;
 }

@@ -8,17 +8,16 @@
 
 #include "engine/FoundFiles.h"
 #include "engine/MyStructs.h"
+#include "platform/FileReasons.h"
 #include "platform/FileSteps.h"
 #include "platform/Trash.h"
 
-#include <QString>
-
 enum class Removal { Delete, Trash };
 
-// What came of replacing a copy by a link: done, refused because of the copy itself
-// (changed, gone, its folder refuses), or refused because of the target, when another
-// copy might still do.
-enum class LinkResult { Linked, CopyRefused, TargetRefused };
+// What came of linking or sharing a file with a target: done, refused because of the file
+// itself (changed, gone, its folder refuses), or refused because of the target, when
+// another copy might still do.
+enum class StepResult { Done, FileRefused, TargetRefused };
 
 // The file steps of one command. It keeps the folders it opened: a folder once found to
 // be the walk's stays that folder, whatever is renamed or linked in its place afterwards.
@@ -29,46 +28,49 @@ public:
   FolderHandles& Folders() { return folders_; }
 
   // Deletes file for good or moves it to its trash. Refused, returning false with the
-  // reason in German (no final full stop), when a symbolic link stands anywhere on the
+  // reason, when a symbolic link stands anywhere on the
   // folder's path, when the folder is no longer the one the walk saw, when the entry is
   // not the recorded regular file, unchanged (inode, size, modification and change time),
   // or when the system or the trash refuses.
-  bool Remove(const Fi& file, Removal how, QString* reason);
+  bool Remove(const Fi& file, Removal how, Refusal& why);
 
   // Replaces file by a hard link to target, a copy of it in the same file system: both
   // must be the recorded files, unchanged, with the same owner, group, permissions and
-  // extended attributes (ACLs among them). The link is made from the checked target under
+  // extended attributes (ACLs among them), neither of them unchangeable or append-only:
+  // all that is asked before anything changes. The link is made from the checked target under
   // a temporary name, proved to be that target, and exchanged with the copy's name in one
   // step; what was taken out of that name must be the checked copy, or the exchange is
-  // undone. Nothing is left behind on failure.
-  LinkResult ReplaceByLink(const Fi& file, const Fi& target, QString* reason);
+  // undone. Nothing is left behind on failure, and the target must stay as it was at
+  // every step, or the file is put back.
+  StepResult ReplaceByLink(const Fi& file, const Fi& target, Refusal& why);
 
   // Lets file share its blocks with target, a copy of it in the same file system (a
   // reflink): both must be the recorded files, unchanged, each opened through its checked
   // folder and proved to be that file; the kernel then compares every range before it
   // shares it. The file keeps its name, inode, owner, permissions and times. Refused,
-  // returning false with the reason in German, where the file system cannot share
-  // blocks, the user may not write the file, or a range differs (what was shared before
-  // it stays shared: those bytes are equal). shared tells, as the file system reports it
+  // with the reason, where the file system cannot share blocks, the user may not write the
+  // file, or a range differs (what was shared before it stays shared: those bytes are
+  // equal). shared tells, as the file system reports it
   // afterwards, whether the blocks of file and of target are shared now.
   struct SharedNow {
     bool file = false, target = false;
   };
-  bool ShareStorage(const Fi& file, const Fi& target, SharedNow& shared, QString* reason);
+  StepResult ShareStorage(const Fi& file, const Fi& target, SharedNow& shared, Refusal& why);
 
-  // Change times that the last successful step moved on files that keep a name: other
-  // names of those files are still unchanged copies.
+  // Change times that the last call's own steps gave files that keep a name, whether it
+  // succeeded or not, each proven to be the steps' own: other names of those files are
+  // still unchanged copies.
   const OwnChanges& Changes() const { return changes_; }
 
 private:
   // The folder of file, checked, and a descriptor of the file itself while it is the
   // recorded one, unchanged (its state in st); false with the reason otherwise.
-  bool check(const Fi& file, int& folder, Descriptor& pinned, struct stat& st, QString* reason);
+  bool check(const Fi& file, int& folder, Descriptor& pinned, struct stat& st, Refusal& why);
   // The file, pinned in folder, opened for reading through its name and proved to be the
   // pinned file, unchanged; -1 otherwise.
   Descriptor openChecked(const Fi& file, int folder, int pinned);
-  LinkResult placeLink(const Fi& file, int folder, int pinnedFile, const std::string& link,
-                       QString* reason);
+  StepResult placeLink(const Fi& file, int folder, const std::string& link, StepWitness& copy,
+                       StepWitness& target, Refusal& why);
 
   FolderHandles folders_;
   TrashCan trash_;

@@ -1,11 +1,13 @@
-// German reasons for failed file steps.
+// Why steps on found files failed, as codes.
 #include "platform/FileReasons.h"
+
+#include "platform/FileSteps.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <sys/syscall.h>
-#include <sys/stat.h>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,22 +33,28 @@ bool ownsEveryFile() {
          (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32)));
 }
 
-QString notPermitted(int folder, const std::string& name) {
-  struct statx file {}, dir {};
+// The flag of an entry that forbids removing or renaming it, from statx; None without one.
+FileReason flagOf(const struct statx& sx, bool folder) {
+  if (hasAttribute(sx, STATX_ATTR_IMMUTABLE))
+    return folder ? FileReason::FolderImmutable : FileReason::Immutable;
+  if (hasAttribute(sx, STATX_ATTR_APPEND))
+    return folder ? FileReason::FolderAppendOnly : FileReason::AppendOnly;
+  return FileReason::None;
+}
+
+FileReason notPermitted(int folder, const std::string& name) {
+  struct statx file {
+  }, dir{};
   const bool haveFile = ::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_UID, &file) == 0;
   const bool haveDir =
       ::statx(folder, "", AT_EMPTY_PATH, STATX_UID | STATX_MODE | STATX_TYPE, &dir) == 0;
-  if (haveFile && hasAttribute(file, STATX_ATTR_IMMUTABLE))
-    return QStringLiteral("die Datei ist unveränderlich");
-  if (haveFile && hasAttribute(file, STATX_ATTR_APPEND))
-    return QStringLiteral("an die Datei darf nur angehängt werden");
-  if (haveDir && hasAttribute(dir, STATX_ATTR_IMMUTABLE))
-    return QStringLiteral("das Verzeichnis ist unveränderlich");
-  if (haveDir && hasAttribute(dir, STATX_ATTR_APPEND))
-    return QStringLiteral("in das Verzeichnis darf nur hinzugefügt werden");
+  if (haveFile && flagOf(file, false) != FileReason::None)
+    return flagOf(file, false);
+  if (haveDir && flagOf(dir, true) != FileReason::None)
+    return flagOf(dir, true);
   if (haveFile && !StickyAllowsRemoving(folder, file.stx_uid))
-    return QStringLiteral("in diesem Verzeichnis darf nur der Besitzer die Datei entfernen");
-  return QStringLiteral("Vorgang nicht erlaubt");
+    return FileReason::StickyFolder;
+  return FileReason::NotPermitted;
 }
 
 }  // namespace
@@ -59,33 +67,46 @@ bool StickyAllowsRemoving(int folder, uid_t fileOwner) {
   return dir.st_uid == me || fileOwner == me || ownsEveryFile();
 }
 
-QString ReasonFor(int error, int folder, const std::string& name) {
+FileReason ChangedOrReplaced(int folder, const std::string& name, int pinned) {
+  return NameHolds(folder, name, pinned) ? FileReason::ChangedSinceSearch
+                                         : FileReason::NotTheFileFound;
+}
+
+FileReason FileFlags(int folder, const std::string& name) {
+  struct statx sx {};
+  return ::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0 ? flagOf(sx, false)
+                                                                         : FileReason::None;
+}
+
+FileReason FolderFlags(int folder) {
+  struct statx sx {};
+  return ::statx(folder, "", AT_EMPTY_PATH, 0, &sx) == 0 ? flagOf(sx, true) : FileReason::None;
+}
+
+Refusal ReasonFor(int error, int folder, const std::string& name) {
   switch (error) {
   case EPERM:
-    return notPermitted(folder, name);
+    return {notPermitted(folder, name)};
   case EACCES:
-    return QStringLiteral("keine Schreibberechtigung für das Verzeichnis");
+    return {FileReason::FolderNotWritable};
   case EROFS:
-    return QStringLiteral("das Dateisystem ist schreibgeschützt");
+    return {FileReason::ReadOnlyFileSystem};
   case ENOSPC:
   case EDQUOT:
-    return QStringLiteral("kein Platz mehr auf dem Datenträger");
+    return {FileReason::NoSpace};
   case EMLINK:
-    return QStringLiteral("zu viele harte Verknüpfungen auf die Kopie");
+    return {FileReason::TooManyLinks};
   case ENOENT:
-    return QStringLiteral("die Datei fehlt");
+    return {FileReason::Missing};
   case EBUSY:
-    return QStringLiteral("die Datei wird gerade verwendet");
+    return {FileReason::Busy};
   case EXDEV:
-    return QStringLiteral("die Kopie liegt auf einem anderen Dateisystem");
+    return {FileReason::OtherFileSystem};
   case ENAMETOOLONG:
-    return QStringLiteral("der Name ist zu lang");
+    return {FileReason::NameTooLong};
   case EIO:
-    return QStringLiteral("Ein-/Ausgabefehler des Datenträgers");
-  default: {
-    const char* symbol = ::strerrorname_np(error);
-    return QStringLiteral("Systemfehler %1").arg(symbol ? QString::fromLatin1(symbol)
-                                                        : QString::number(error));
-  }
+    return {FileReason::IoError};
+  default:
+    return {FileReason::SystemError, error};
   }
 }

@@ -49,6 +49,13 @@ bool StatPinned(int pinned, struct stat& st) {
   return pinned >= 0 && ::fstat(pinned, &st) == 0;
 }
 
+bool NameHolds(int folder, const std::string& name, int pinned) {
+  struct stat st {
+  }, held{};
+  return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         StatPinned(pinned, held) && st.st_dev == held.st_dev && st.st_ino == held.st_ino;
+}
+
 std::string PrivateName() {
   static std::atomic<uint64_t> counter{0};
   static const std::string prefix = ".tavinor-" + std::to_string(::getpid()) + "-";
@@ -71,15 +78,45 @@ bool PutBack(int folder, const std::string& from, const std::string& to) {
   return RenameNoReplace(folder, from, folder, to);
 }
 
-void RemoveSpareName(int folder, const std::string& name) {
+bool RemoveSpareName(int folder, const std::string& name) {
   struct stat st {};
-  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-      st.st_nlink > 1)
-    ::unlinkat(folder, name.c_str(), 0);
+  return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         st.st_nlink > 1 && ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 
-void NoteOwnChange(int pinned, OwnChanges& changes) {
-  struct stat st {};
-  if (StatPinned(pinned, st) && st.st_nlink > 0)
-    changes.push_back({uint64_t(st.st_dev), uint64_t(st.st_ino), Nanoseconds(st.st_ctim)});
+namespace {
+
+// What no step of the program changes on a file whose name it moves, links or removes.
+bool sameButNames(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode &&
+         a.st_uid == b.st_uid && a.st_gid == b.st_gid && a.st_size == b.st_size &&
+         Nanoseconds(a.st_mtim) == Nanoseconds(b.st_mtim);
+}
+
+}  // namespace
+
+StepWitness::StepWitness(int pinned, const struct stat& checked)
+    : pinned_(pinned), last_(checked) {}
+
+bool StepWitness::Ready() {
+  struct stat now {};
+  proven_ = proven_ && StatPinned(pinned_, now) && sameButNames(now, last_) &&
+            now.st_nlink == last_.st_nlink &&
+            Nanoseconds(now.st_ctim) == Nanoseconds(last_.st_ctim);
+  return proven_;
+}
+
+bool StepWitness::Stepped(int links) {
+  stepped_ = true;
+  struct stat now {};
+  proven_ = proven_ && StatPinned(pinned_, now) && sameButNames(now, last_) &&
+            int64_t(now.st_nlink) == int64_t(last_.st_nlink) + links;
+  if (proven_)
+    last_ = now;
+  return proven_;
+}
+
+void StepWitness::NoteOwn(OwnChanges& changes) const {
+  if (stepped_ && proven_ && last_.st_nlink > 0)
+    changes.push_back({uint64_t(last_.st_dev), uint64_t(last_.st_ino), Nanoseconds(last_.st_ctim)});
 }

@@ -33,6 +33,8 @@ void AtFileStep(FileStep step, const Fi& file);
 Descriptor PinEntry(int folder, const std::string& name);
 // The state of a pinned file.
 bool StatPinned(int pinned, struct stat& st);
+// The entry name in folder is the pinned file.
+bool NameHolds(int folder, const std::string& name, int pinned);
 
 // Renames name in folder to a new private name beside it, never over another entry;
 // returns that name, or the empty text with errno set.
@@ -44,7 +46,32 @@ bool PutBack(int folder, const std::string& from, const std::string& to);
 // A new private name for a file of the program's own in a folder: ".tavinor-<pid>-<n>".
 std::string PrivateName();
 // Removes name from folder only while its file has another name besides, so that a
-// clean-up can never be the loss of a file.
-void RemoveSpareName(int folder, const std::string& name);
-// Notes the status-change time of the pinned file, when it still has a name.
-void NoteOwnChange(int pinned, OwnChanges& changes);
+// clean-up can never be the loss of a file; true when it was removed.
+bool RemoveSpareName(int folder, const std::string& name);
+
+// A pinned file across the program's own steps on it, so that a change by another program
+// at or between them is never taken for the program's own: right before each step the file
+// must be as the last step left it, and right after it only its change time and the step's
+// own change of the link count may have moved. The state is read right after the step,
+// before anything else may act, and only that state is ever taken as the program's own.
+class StepWitness {
+public:
+  // checked: the pinned file's state when it was found to be the recorded file.
+  StepWitness(int pinned, const struct stat& checked);
+  // Right before a step: still as the last step left it (or as checked). When not, nothing
+  // is proven from then on.
+  bool Ready();
+  // Right after a step that moved the link count by links. False when anything else moved;
+  // nothing is proven from then on.
+  bool Stepped(int links);
+  bool Proven() const { return proven_; }
+  // The file's state after the program's own steps, to be adopted by its other listed
+  // names; nothing while no step was taken, nothing proven or the file has no name left.
+  void NoteOwn(OwnChanges& changes) const;
+  int Pinned() const { return pinned_; }
+
+private:
+  int pinned_;
+  struct stat last_;
+  bool proven_ = true, stepped_ = false;
+};

@@ -20,7 +20,7 @@ struct TrashCan::Bin {
   std::string top;  // the folder that Path= is relative to; empty for the home trash
   uint64_t device = 0;
   Descriptor files, info;
-  QString refusal;  // why this trash takes nothing, when it does not
+  FileReason refusal = FileReason::None;  // why this trash takes nothing, when it does not
 };
 
 namespace {
@@ -33,8 +33,8 @@ std::string escapePath(std::string_view path) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : path) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+        c == '-' || c == '_' || c == '.' || c == '~') {
       out.push_back(char(c));
     } else {
       out.push_back('%');
@@ -81,20 +81,25 @@ Descriptor ownFolder(int parent, const char* name, int& error) {
 }
 
 // The reason when the trash itself refuses.
-QString trashRefusal(int error) {
+FileReason trashRefusal(int error) {
   switch (error) {
   case EROFS:
-    return QStringLiteral("das Dateisystem ist schreibgeschützt");
+    return FileReason::ReadOnlyFileSystem;
   case ENOSPC:
   case EDQUOT:
-    return QStringLiteral("kein Platz mehr auf dem Datenträger");
+    return FileReason::NoSpace;
   default:
-    return QStringLiteral("kein Papierkorb auf diesem Datenträger");
+    return FileReason::NoTrash;
   }
 }
 
+bool refuse(Refusal& why, FileReason reason) {
+  why = Refusal{reason};
+  return false;
+}
+
 // Opens files/ and info/ inside a trash folder; the reason when it cannot.
-bool openParts(int trash, Descriptor& files, Descriptor& info, QString& refusal) {
+bool openParts(int trash, Descriptor& files, Descriptor& info, FileReason& refusal) {
   int error = 0;
   files = ownFolder(trash, "files", error);
   if (files.Get() >= 0)
@@ -159,10 +164,10 @@ TrashCan::Bin* TrashCan::homeBin(const Fi& file) {
         openParts(trash.Get(), home->files, home->info, home->refusal);
     }
   }
-  return home->refusal.isEmpty() && home->device == file.Dir.Device() ? home : nullptr;
+  return home->refusal == FileReason::None && home->device == file.Dir.Device() ? home : nullptr;
 }
 
-TrashCan::Bin* TrashCan::topBin(const Fi& file, QString* reason) {
+TrashCan::Bin* TrashCan::topBin(const Fi& file, Refusal& why) {
   // The top of the file's mount; within it, the highest folder still on the file's device
   // (a sub-volume has a device of its own, and a file cannot be renamed out of it).
   std::string folder(file.Dir.view());
@@ -174,17 +179,16 @@ TrashCan::Bin* TrashCan::topBin(const Fi& file, QString* reason) {
   std::string top = mount ? mount->mountPoint : std::string("/");
   for (size_t next = top == "/" ? 0 : top.size();;) {
     struct stat st {};
-    if ((::lstat(top.c_str(), &st) == 0 && st.st_dev == file.Dir.Device()) ||
-        next >= folder.size())
+    if ((::lstat(top.c_str(), &st) == 0 && st.st_dev == file.Dir.Device()) || next >= folder.size())
       break;
     next = std::min(folder.find('/', next + 1), folder.size());
     top = folder.substr(0, next);
   }
   for (auto& b : bins_)
     if (b->top == top) {
-      if (!b->refusal.isEmpty() && reason)
-        *reason = b->refusal;
-      return b->refusal.isEmpty() ? b.get() : nullptr;
+      if (b->refusal != FileReason::None)
+        return refuse(why, b->refusal), nullptr;
+      return b.get();
     }
   auto bin = std::make_unique<Bin>();
   Bin& b = *bin;
@@ -197,12 +201,8 @@ TrashCan::Bin* TrashCan::topBin(const Fi& file, QString* reason) {
   struct statfs fs {};
   // A trash in memory would be gone at the next start, with the files in it.
   if (topFolder.Get() < 0 || ::fstat(topFolder.Get(), &st) != 0 || st.st_dev != b.device ||
-      ::fstatfs(topFolder.Get(), &fs) != 0 || fs.f_type == TMPFS_MAGIC ||
-      fs.f_type == RAMFS_MAGIC) {
-    if (reason)
-      *reason = b.refusal;
-    return nullptr;
-  }
+      ::fstatfs(topFolder.Get(), &fs) != 0 || fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC)
+    return refuse(why, b.refusal), nullptr;
   const std::string uid = std::to_string(::geteuid());
   int error = 0;
   // An administrator's shared .Trash: a real folder with the sticky bit, else not used.
@@ -210,32 +210,31 @@ TrashCan::Bin* TrashCan::topBin(const Fi& file, QString* reason) {
       (st.st_mode & S_ISVTX)) {
     const Descriptor shared(
         ::openat(topFolder.Get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const Descriptor mine = shared.Get() < 0 ? Descriptor() : ownFolder(shared.Get(), uid.c_str(), error);
+    const Descriptor mine =
+        shared.Get() < 0 ? Descriptor() : ownFolder(shared.Get(), uid.c_str(), error);
     if (mine.Get() >= 0 && openParts(mine.Get(), b.files, b.info, b.refusal)) {
-      b.refusal.clear();
+      b.refusal = FileReason::None;
       return &b;
     }
   }
   const Descriptor own = ownFolder(topFolder.Get(), (".Trash-" + uid).c_str(), error);
   if (own.Get() >= 0 && openParts(own.Get(), b.files, b.info, b.refusal)) {
-    b.refusal.clear();
+    b.refusal = FileReason::None;
     return &b;
   }
   if (own.Get() < 0)
     b.refusal = trashRefusal(error);
-  if (reason)
-    *reason = b.refusal;
-  return nullptr;
+  return refuse(why, b.refusal), nullptr;
 }
 
-TrashCan::Outcome TrashCan::moveInto(Bin& bin, int folder, int pinned, const Fi& file,
-                                     QString* reason, OwnChanges& changes) {
+TrashCan::Outcome TrashCan::moveInto(Bin& bin, int folder, StepWitness& witness, const Fi& file,
+                                     Refusal& why) {
   const std::string name(file.Name.view()), path = file.Path();
   std::string original = path;
   if (!bin.top.empty())
     original = path.substr(bin.top == "/" ? 1 : bin.top.size() + 1);
-  const std::string text = "[Trash Info]\nPath=" + escapePath(original) +
-                           "\nDeletionDate=" + deletionDate() + "\n";
+  const std::string text =
+      "[Trash Info]\nPath=" + escapePath(original) + "\nDeletionDate=" + deletionDate() + "\n";
   for (int n = 1; n < 10000; ++n) {
     const std::string inTrash = trashName(name, n), info = inTrash + InfoSuffix;
     struct stat st {};
@@ -247,18 +246,18 @@ TrashCan::Outcome TrashCan::moveInto(Bin& bin, int folder, int pinned, const Fi&
     if (out.Get() < 0) {
       if (errno == EEXIST)
         continue;
-      if (reason)
-        *reason = trashRefusal(errno);
-      return Outcome::Refused;
+      return refuse(why, trashRefusal(errno)), Outcome::Refused;
     }
     if (::write(out.Get(), text.data(), text.size()) != ssize_t(text.size())) {
       const int error = errno;
       ::unlinkat(bin.info.Get(), info.c_str(), 0);
-      if (reason)
-        *reason = trashRefusal(error == 0 ? ENOSPC : error);
-      return Outcome::Refused;
+      return refuse(why, trashRefusal(error == 0 ? ENOSPC : error)), Outcome::Refused;
     }
     AtFileStep(FileStep::Trash, file);
+    if (!witness.Ready()) {
+      ::unlinkat(bin.info.Get(), info.c_str(), 0);
+      return refuse(why, ChangedOrReplaced(folder, name, witness.Pinned())), Outcome::Refused;
+    }
     if (!RenameNoReplace(folder, name, bin.files.Get(), inTrash)) {
       const int error = errno;
       ::unlinkat(bin.info.Get(), info.c_str(), 0);
@@ -266,41 +265,46 @@ TrashCan::Outcome TrashCan::moveInto(Bin& bin, int folder, int pinned, const Fi&
         continue;
       if (error == EXDEV)
         return Outcome::OtherMount;
-      if (reason)
-        *reason = ReasonFor(error, folder, name);
+      why = ReasonFor(error, folder, name);
       return Outcome::Refused;
     }
-    // What arrived must be the checked file; anything else goes back where it was.
+    // What arrived must be the checked file, unchanged; anything else goes back where it
+    // was.
     struct stat held {};
-    if (::fstatat(bin.files.Get(), inTrash.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !StatPinned(pinned, held) || st.st_dev != held.st_dev || st.st_ino != held.st_ino ||
-        !IsSameFile(st, file)) {
-      if (RenameNoReplace(bin.files.Get(), inTrash, folder, name))
+    const bool arrived =
+        ::fstatat(bin.files.Get(), inTrash.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        StatPinned(witness.Pinned(), held) && st.st_dev == held.st_dev &&
+        st.st_ino == held.st_ino && IsSameFile(st, file);
+    if (arrived)
+      witness.Stepped(0);
+    if (!arrived || !witness.Proven()) {
+      if (arrived)
+        witness.Ready();
+      if (RenameNoReplace(bin.files.Get(), inTrash, folder, name)) {
         ::unlinkat(bin.info.Get(), info.c_str(), 0);
-      if (reason)
-        *reason = NotTheFileFound();
-      return Outcome::Refused;
+        if (arrived)
+          witness.Stepped(0);
+      }
+      return refuse(why, arrived ? FileReason::ChangedSinceSearch : FileReason::NotTheFileFound),
+             Outcome::Refused;
     }
-    NoteOwnChange(pinned, changes);
     return Outcome::Moved;
   }
-  if (reason)
-    *reason = trashRefusal(EEXIST);
-  return Outcome::Refused;
+  return refuse(why, trashRefusal(EEXIST)), Outcome::Refused;
 }
 
-bool TrashCan::Move(int folder, int pinned, const Fi& file, QString* reason, OwnChanges& changes) {
+bool TrashCan::Move(int folder, StepWitness& witness, const Fi& file, Refusal& why) {
   if (Bin* home = homeBin(file)) {
-    const Outcome o = moveInto(*home, folder, pinned, file, reason, changes);
+    const Outcome o = moveInto(*home, folder, witness, file, why);
     if (o != Outcome::OtherMount)
       return o == Outcome::Moved;
   }
   // Another mount than the home trash's, though maybe the same file system.
-  Bin* top = topBin(file, reason);
+  Bin* top = topBin(file, why);
   if (!top)
     return false;
-  const Outcome o = moveInto(*top, folder, pinned, file, reason, changes);
-  if (o == Outcome::OtherMount && reason)
-    *reason = trashRefusal(0);
+  const Outcome o = moveInto(*top, folder, witness, file, why);
+  if (o == Outcome::OtherMount)
+    refuse(why, trashRefusal(0));
   return o == Outcome::Moved;
 }

@@ -6,9 +6,9 @@
 // into files/, and what arrived there must be the checked file, or it goes back.
 #pragma once
 
+#include "platform/FileReasons.h"
 #include "platform/FileSteps.h"
 
-#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +20,11 @@ public:
   TrashCan(const TrashCan&) = delete;
   TrashCan& operator=(const TrashCan&) = delete;
 
-  // Moves file, named in folder (its checked folder) and held by pinned (the checked file
-  // itself), into its trash. False with the reason in German (no final full stop) when no
-  // trash takes it or when another file had taken its name; the file then stays.
-  bool Move(int folder, int pinned, const Fi& file, QString* reason, OwnChanges& changes);
+  // Moves file, named in folder (its checked folder) and held by the witness's pinned
+  // descriptor (the checked file itself), into its trash. False with the reason when no
+  // trash takes it, when another file had taken its name or when the file changed at that
+  // moment; the file then stays.
+  bool Move(int folder, StepWitness& witness, const Fi& file, Refusal& why);
 
 private:
   struct Bin;
@@ -31,10 +32,9 @@ private:
   // it shares the file's device, else the trash at the top of the file's mount (null with
   // the reason when none takes files there).
   Bin* homeBin(const Fi& file);
-  Bin* topBin(const Fi& file, QString* reason);
+  Bin* topBin(const Fi& file, Refusal& why);
   enum class Outcome { Moved, Refused, OtherMount };
-  Outcome moveInto(Bin& bin, int folder, int pinned, const Fi& file, QString* reason,
-                   OwnChanges& changes);
+  Outcome moveInto(Bin& bin, int folder, StepWitness& witness, const Fi& file, Refusal& why);
   std::vector<std::unique_ptr<Bin>> bins_;
   std::unique_ptr<class MountInfo> mounts_;  // read once per command
 };

@@ -116,13 +116,10 @@ private:
   void TickInGroups(const std::function<std::optional<PNodeArray>(const PNodeArray&)>& choose);
   void SelectByFolder(bool inside);
   void SelectAllButByAge(bool newest);
-  // Replaces copy, a ticked member of group, by a hard link to the first unticked,
-  // unprotected member that takes it; that member, or NoNode with the reason.
-  PNode linkToCopy(PNode group, PNode copy, class FileOperations& ops, QString& reason);
-  // After one question, runs step on every ticked file, group by group: a file it did is
-  // unticked, one it refused (false, with the reason) is listed under failureHead. The rows
-  // stay.
-  using TickedStep = std::function<bool(PNode group, PNode file, QString& reason)>;
+  // After one question, runs step on every ticked file, group by group, through one plan: a
+  // file it did is unticked, one it refused (false, with the reason) is listed under
+  // failureHead. The rows stay.
+  using TickedStep = std::function<bool(class RemovalPlan& plan, PNode file, struct Refusal& why)>;
   void forEachTicked(const QString& caption, const QString& question, const QString& failureHead,
                      const TickedStep& step);
   // The rows take the protected folders' new list.

@@ -2,16 +2,16 @@
 // replace them by hard links, or let them share their storage with a copy.
 #include "windows/f_Main.h"
 
-#include "platform/FileOperations.h"
 #include "platform/MyShell.h"
+#include "platform/RemovalPlan.h"
 #include "platform/TreeList.h"
+#include "windows/FileReasonTexts.h"
 #include "windows/f_Options.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QStringList>
-#include <unordered_set>
 
 namespace {
 
@@ -19,36 +19,6 @@ const QString DeleteCaption = QStringLiteral("Löschen");
 constexpr int Question = MB_YESNO | MB_ICONWARNING;
 // About deleting a last copy: Enter must not be enough.
 constexpr int LastCopyQuestion = Question | MB_DEFBUTTON2;
-
-// A member of the group, none of those leaving in this command, that still exists as the
-// search recorded it, unchanged: while there is one, the files that leave are copies of
-// it. NoNode when there is none. The one found before is looked at first, so that a group
-// of many ticked copies is not walked once per copy.
-template <class Leaving>
-PNode KeptCopy(const ResultTree& tree, PNode group, Leaving leaving, FolderHandles& folders,
-               PNode before) {
-  auto keeps = [&](PNode n) {
-    return tree.GetNodeKind(n) == nkDuplicate && !leaving(n) &&
-           StillAsFound(*tree.NodeData(n), folders);
-  };
-  if (before != NoNode && tree.IsValid(before) && tree.ParentOf(before) == group && keeps(before))
-    return before;
-  for (PNode n = tree.FirstChildOf(group); n != NoNode; n = tree.NextSiblingOf(n))
-    if (keeps(n))
-      return n;
-  return NoNode;
-}
-
-// The command's own step moved the change time of a file that other rows of the group
-// name (hard links): they take it, and still count as unchanged copies.
-void AdoptOwnChanges(ResultTree& tree, PNode group, const OwnChanges& changes) {
-  for (PNode n = tree.FirstChildOf(group); n != NoNode; n = tree.NextSiblingOf(n)) {
-    Fi* fi = tree.NodeData(n);
-    for (const OwnChange& c : changes)
-      if (fi->Inode == c.inode && fi->Dir.Device() == c.device)
-        fi->Changed = c.changed;
-  }
-}
 
 // Closes the list's update bracket however the deletion loop ends.
 struct UpdateBracket {
@@ -112,6 +82,11 @@ QString FailureLine(const Fi& file, const QString& reason) {
   return reason.isEmpty() ? path : path + QStringLiteral(" (") + reason + u')';
 }
 
+// Why the copies that are there do not count, for the last-copy questions.
+const QString SeenTwice = QStringLiteral(
+    "womöglich dieselbe Datei, auf anderem Weg gesehen (durch ein Overlay oder eine Netzwerk- "
+    "oder FUSE-Freigabe dieses Rechners)");
+
 }  // namespace
 
 void TMainForm::FileDeleteClick() {
@@ -126,7 +101,8 @@ void TMainForm::FileDeleteClick() {
     return;
   const DeleteWords words(forms_.OptionsForm && forms_.OptionsForm->UseTrash->isChecked());
   const QString name = DisplayText(fi->Name.view());
-  if (const std::string& folder = scanObject_->ProtectedBy(node); !folder.empty()) {
+  RemovalPlan plan(*scanObject_, RemovalPlan::Only(node));
+  if (const std::string& folder = plan.ProtectedBy(node); !folder.empty()) {
     MsgBox(QStringLiteral("Die Datei \"%1\" liegt im geschützten Verzeichnis \"%2\" und wird "
                           "nicht %3.")
                .arg(name, DisplayText(folder), words.done),
@@ -136,28 +112,34 @@ void TMainForm::FileDeleteClick() {
   if (MsgBox(QStringLiteral("Soll die Datei \"%1\" wirklich %2 werden?").arg(name, words.done),
              DeleteCaption, Question) != IDYES)
     return;
-  FileOperations ops;
-  const PNode group = tree_.ParentOf(node);
-  auto leaving = [node](PNode n) { return n == node; };
-  if (tree_.GetNodeKind(node) == nkDuplicate &&
-      KeptCopy(tree_, group, leaving, ops.Folders(), NoNode) == NoNode &&
-      MsgBox(QStringLiteral("Von der Datei \"%1\" bliebe keine unveränderte Kopie übrig: Die "
-                            "übrigen Kopien wurden seit der Suche verändert oder fehlen.\r\n"
-                            "Soll die Datei trotzdem %2 werden?")
-                 .arg(name, words.done),
-             DeleteCaption, LastCopyQuestion) != IDYES)
-    return;
-  QString reason;
-  if (!ops.Remove(*fi, words.how, &reason)) {
+  bool evenLast = false;
+  if (tree_.GetNodeKind(node) == nkDuplicate) {
+    const RemovalPlan::Kept kept = plan.KeptCopy(node);
+    if (kept.copy == NoNode) {
+      const QString why =
+          kept.seenTwice == SameStorage::No
+              ? QStringLiteral(
+                    "Die übrigen Kopien wurden seit der Suche "
+                    "verändert oder fehlen.")
+              : QStringLiteral("Die übrigen Dateien der Gruppe sind ") + SeenTwice + u'.';
+      if (MsgBox(QStringLiteral("Von der Datei \"%1\" bliebe keine unveränderte Kopie übrig: %2"
+                                "\r\nSoll die Datei trotzdem %3 werden?")
+                     .arg(name, why, words.done),
+                 DeleteCaption, LastCopyQuestion) != IDYES)
+        return;
+      evenLast = true;
+    }
+  }
+  Refusal why;
+  if (!plan.Remove(node, words.how, evenLast, why)) {
     // The specified text for deleting; the trash also says why it refused.
-    MsgBox(words.how == Removal::Delete || reason.isEmpty()
+    MsgBox(words.how == Removal::Delete
                ? QStringLiteral("Die Datei \"%1\" konnte nicht %2 werden.").arg(name, words.done)
                : QStringLiteral("Die Datei \"%1\" konnte nicht %2 werden: %3.")
-                     .arg(name, words.done, reason),
+                     .arg(name, words.done, ReasonText(why)),
            DeleteCaption, MB_ICONERROR);
     return;
   }
-  AdoptOwnChanges(tree_, group, ops.Changes());
   tree_.RemoveNode(node);
   scanObject_->RemoveEmptyGroups();
   StatusbarFill();
@@ -169,30 +151,25 @@ void TMainForm::DeleteSelectedClick() {
                  .arg(words.command, words.done),
              DeleteCaption, Question) != IDYES)
     return;
-  auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
-  FileOperations ops;
-  // Groups whose ticked files would leave no unchanged copy behind.
-  std::unordered_set<PNode> lastCopies;
+  RemovalPlan plan(*scanObject_, RemovalPlan::Ticked(*scanObject_));
+  RemovalPlan::LastCopies last;
   {
     BusyCommand busy(this, ListView);
-    PNodeArray groups;
-    scanObject_->CollectNodes(groups, nkGroup);
-    for (PNode g : groups) {
-      busy.Tick();
-      bool any = false;
-      for (PNode n = tree_.FirstChildOf(g); n != NoNode && !any; n = tree_.NextSiblingOf(n))
-        any = ticked(n);
-      if (any && KeptCopy(tree_, g, ticked, ops.Folders(), NoNode) == NoNode)
-        lastCopies.insert(g);
-    }
+    last = plan.GroupsWithoutCopy([&] { busy.Tick(); });
   }
+  const QString why = last.seenTwice ? QStringLiteral(
+                                           "die übrigen Kopien wurden seit der Suche verändert, "
+                                           "fehlen oder sind ") +
+                                           SeenTwice
+                                     : QStringLiteral(
+                                           "die übrigen Kopien wurden seit der Suche verändert "
+                                           "oder fehlen");
   const bool deleteLastCopies =
-      !lastCopies.empty() &&
-      MsgBox(QStringLiteral("Bei %1 Gruppe(n) sind alle Dateien markiert, oder die übrigen "
-                            "Kopien wurden seit der Suche verändert oder fehlen. Damit würde von "
-                            "diesen Dateien keine einzige unveränderte Kopie übrig bleiben.\r\n"
-                            "Sollen die markierten Dateien dieser Gruppen trotzdem %2 werden?")
-                 .arg(FormatCount(int64_t(lastCopies.size())), words.done),
+      !last.groups.empty() &&
+      MsgBox(QStringLiteral("Bei %1 Gruppe(n) sind alle Dateien markiert, oder %2. Damit würde "
+                            "von diesen Dateien keine einzige unveränderte Kopie übrig bleiben."
+                            "\r\nSollen die markierten Dateien dieser Gruppen trotzdem %3 werden?")
+                 .arg(FormatCount(int64_t(last.groups.size())), why, words.done),
              DeleteCaption, LastCopyQuestion) == IDYES;
 
   QStringList failed;
@@ -202,29 +179,20 @@ void TMainForm::DeleteSelectedClick() {
   {
     UpdateBracket bracket(tree_);
     BusyCommand busy(this, ListView);
-    PNode kept = NoNode;  // the copy that stayed for the file before
     for (PNode n : rows) {
       busy.Tick();
-      if (!ticked(n))
+      if (tree_.GetCheckState(n) != csCheckedNormal)
         continue;
-      const PNode group = tree_.ParentOf(n);
-      const bool last = lastCopies.count(group) > 0;
-      if (last && !deleteLastCopies)
+      const bool lastCopy = last.groups.count(tree_.ParentOf(n)) > 0;
+      if (lastCopy && !deleteLastCopies)
         continue;  // stays ticked, as the user chose
-      const Fi* fi = tree_.NodeData(n);
-      QString reason;
-      if (!last) {
-        // Looked at again right before each file goes.
-        kept = KeptCopy(tree_, group, ticked, ops.Folders(), kept);
-        if (kept == NoNode)
-          reason = QStringLiteral("keine unveränderte Kopie bliebe übrig");
-      }
-      if ((!last && kept == NoNode) || !ops.Remove(*fi, words.how, &reason)) {
+      Refusal reason;
+      if (!plan.Remove(n, words.how, lastCopy, reason)) {
         // The list of deleting is the specified one, paths only; the trash says why.
-        failed << FailureLine(*fi, words.how == Removal::Trash ? reason : QString());
+        failed << FailureLine(*tree_.NodeData(n),
+                              words.how == Removal::Trash ? ReasonText(reason) : QString());
         continue;
       }
-      AdoptOwnChanges(tree_, group, ops.Changes());
       tree_.RemoveNode(n);
     }
     // Once after the loop instead of after every deletion: the same tree in the end, but
@@ -243,6 +211,7 @@ void TMainForm::forEachTicked(const QString& caption, const QString& question,
                               const QString& failureHead, const TickedStep& step) {
   if (MsgBox(question, caption, Question) != IDYES)
     return;
+  RemovalPlan plan(*scanObject_, RemovalPlan::Ticked(*scanObject_));
   QStringList failed;
   PNodeArray groups;
   scanObject_->CollectNodes(groups, nkGroup);
@@ -253,11 +222,11 @@ void TMainForm::forEachTicked(const QString& caption, const QString& question,
         busy.Tick();
         if (tree_.GetCheckState(n) != csCheckedNormal)
           continue;
-        QString reason;
-        if (step(g, n, reason))
+        Refusal reason;
+        if (step(plan, n, reason))
           tree_.SetCheckState(n, csUncheckedNormal);  // its work is done
         else
-          failed << FailureLine(*tree_.NodeData(n), reason);
+          failed << FailureLine(*tree_.NodeData(n), ReasonText(reason));
       }
   }
   ListView->Repaint();
@@ -268,33 +237,16 @@ void TMainForm::forEachTicked(const QString& caption, const QString& question,
 }
 
 void TMainForm::ReplaceWithLinksClick() {
-  FileOperations ops;
   forEachTicked(
       QStringLiteral("Durch harte Verknüpfungen ersetzen"),
       QStringLiteral("Diese Funktion ersetzt alle mit einem Häkchen versehenen Dateien durch "
                      "harte Verknüpfungen zu einer unveränderten Kopie.   \r\n"
                      "Sollen alle markierten Dateien ersetzt werden?"),
       QStringLiteral("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:"),
-      [&](PNode group, PNode copy, QString& reason) {
-        const PNode target = linkToCopy(group, copy, ops, reason);
-        if (target == NoNode)
-          return false;
-        AdoptOwnChanges(tree_, group, ops.Changes());
-        // The name now leads to the kept file, and its record says so.
-        Fi* fi = tree_.NodeData(copy);
-        const Fi* kept = tree_.NodeData(target);
-        fi->Inode = kept->Inode;
-        fi->Created = kept->Created;
-        fi->Modified = kept->Modified;
-        fi->Changed = kept->Changed;
-        return true;
-      });
+      [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Link(copy, why); });
 }
 
 void TMainForm::ShareStorageClick() {
-  FileOperations ops;
-  auto ticked = [this](PNode n) { return tree_.GetCheckState(n) == csCheckedNormal; };
-  PNode kept = NoNode;  // the group's copy whose storage the ticked files take
   forEachTicked(
       QStringLiteral("Speicher gemeinsam nutzen (Reflink)"),
       QStringLiteral("Die markierten Dateien bleiben erhalten, teilen aber ihren Speicher mit "
@@ -302,52 +254,5 @@ void TMainForm::ShareStorageClick() {
                      "und XFS.   \r\n"
                      "Sollen alle markierten Dateien ihren Speicher teilen?"),
       QStringLiteral("Folgende Dateien konnten ihren Speicher nicht mit einer Kopie teilen:"),
-      [&](PNode group, PNode copy, QString& reason) {
-        // Looked at again before each file; one of another group is no member of this one.
-        kept = KeptCopy(tree_, group, ticked, ops.Folders(), kept);
-        reason = QStringLiteral("keine unveränderte Kopie, deren Speicher sie teilen kann");
-        FileOperations::SharedNow shared;
-        Fi* fi = tree_.NodeData(copy);
-        if (kept == NoNode || !ops.ShareStorage(*fi, *tree_.NodeData(kept), shared, &reason))
-          return false;
-        fi->SharedBlocks = shared.file;
-        tree_.NodeData(kept)->SharedBlocks = shared.target;
-        return true;
-      });
-}
-
-PNode TMainForm::linkToCopy(PNode group, PNode copy, FileOperations& ops, QString& reason) {
-  // The target is the first unticked member outside the protected folders that takes the
-  // link: an edit through a linked name would change a protected original.
-  const QString changed = QStringLiteral("die Kopie hat sich verändert");
-  bool protectedSeen = false, tried = false;
-  reason.clear();
-  for (PNode t = tree_.FirstChildOf(group); t != NoNode; t = tree_.NextSiblingOf(t)) {
-    if (t == copy || tree_.GetNodeKind(t) != nkDuplicate ||
-        tree_.GetCheckState(t) == csCheckedNormal)
-      continue;
-    if (!scanObject_->ProtectedBy(t).empty()) {
-      protectedSeen = true;
-      continue;
-    }
-    tried = true;
-    QString why;
-    switch (ops.ReplaceByLink(*tree_.NodeData(copy), *tree_.NodeData(t), &why)) {
-    case LinkResult::Linked:
-      return t;
-    case LinkResult::CopyRefused:
-      reason = why;
-      return NoNode;
-    case LinkResult::TargetRefused:
-      // Of the copies tried, the most telling reason; a changed copy tells least.
-      if (why != changed || reason.isEmpty())
-        reason = why;
-      break;
-    }
-  }
-  if (!tried && protectedSeen)
-    reason = QStringLiteral("die übrigen Kopien liegen in geschützten Verzeichnissen");
-  else if (reason.isEmpty() || reason == changed)
-    reason = QStringLiteral("keine unveränderte Kopie, auf die verknüpft werden kann");
-  return NoNode;
+      [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Share(copy, why); });
 }

@@ -146,13 +146,17 @@ TEST_F(Links, ACopyChangedInTheLastMomentStaysAsItIs) {
     FileStep step;
     std::function<void(const std::string&)> change;
     QByteArray after;
+    const char* reason;
   } cases[] = {
       {"saved over after the link", FileStep::Linked,
-       [](const std::string& p) { SaveOver(p, "Entwurf"); }, "Entwurf"},
+       [](const std::string& p) { SaveOver(p, "Entwurf"); }, "Entwurf",
+       "nicht mehr die gefundene Datei"},
       {"saved over before the exchange", FileStep::Exchange,
-       [](const std::string& p) { SaveOver(p, "Entwurf"); }, "Entwurf"},
+       [](const std::string& p) { SaveOver(p, "Entwurf"); }, "Entwurf",
+       "nicht mehr die gefundene Datei"},
       {"rewritten in place after the link, times kept", FileStep::Linked,
-       [](const std::string& p) { RewriteKeepingTimes(p, "SAME"); }, "SAME"},
+       [](const std::string& p) { RewriteKeepingTimes(p, "SAME"); }, "SAME",
+       "die Datei wurde seit der Suche verändert"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,7 +171,8 @@ TEST_F(Links, ACopyChangedInTheLastMomentStaysAsItIs) {
     EXPECT_NE(InodeOf(two), InodeOf(three));
     EXPECT_TRUE(Leftovers(t.Root() + "b").empty());
     ASSERT_EQ(desktop.boxes.size(), 2u);
-    EXPECT_EQ(desktop.boxes[1].text, FailedLinks + Native(two) + " (nicht mehr die gefundene Datei)");
+    EXPECT_EQ(desktop.boxes[1].text,
+              FailedLinks + Native(two) + " (" + QString::fromUtf8(c.reason) + ")");
     EXPECT_TRUE(Ticked(Row(two)));
   }
 }

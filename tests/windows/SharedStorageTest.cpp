@@ -132,7 +132,7 @@ TEST_F(Sharing, WhatCannotShareIsListedWithItsReason) {
   } cases[] = {
       {"changed after the search, times restored",
        [](const std::string& p) { RewriteKeepingTimes(p, Content('g')); }, FileStep::Share, nullptr,
-       "nicht mehr die gefundene Datei", QByteArray::fromStdString(Content('g')), true},
+       "die Datei wurde seit der Suche verändert", QByteArray::fromStdString(Content('g')), true},
       {"rewritten in the last moment, times restored", nullptr, FileStep::Share,
        [](const std::string& p) { RewriteKeepingTimes(p, Content('g')); },
        "der Inhalt weicht von der Kopie ab", QByteArray::fromStdString(Content('g')), true},

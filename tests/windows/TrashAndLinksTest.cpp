@@ -110,7 +110,7 @@ TEST_F(Trash, OnlyUnchangedCopiesOfAnUnchangedFileGo) {
   ExpectBox(desktop.boxes[1],
             QStringLiteral("Folgende Dateien konnten nicht in den Papierkorb verschoben werden:  "
                            "   \r\n\r\n") +
-                Native(two) + " (nicht mehr die gefundene Datei)",
+                Native(two) + " (die Datei wurde seit der Suche verändert)",
             ErrorFlags);
 
   Tick(two, false);
@@ -196,7 +196,7 @@ TEST_F(Links, AChangedOrLonelyCopyIsNotReplacedAndNoTemporaryNameStays) {
   const std::vector<std::string> bigs = Paths(GroupOf(big));
   EXPECT_EQ(desktop.boxes[1].text, FailedLinks + Native(bigs[0]) + lonely + "\r\n" +
                                        Native(bigs[1]) + lonely + "\r\n" + Native(two) +
-                                       " (nicht mehr die gefundene Datei)");
+                                       " (die Datei wurde seit der Suche verändert)");
   EXPECT_EQ(desktop.boxes[1].flags, ErrorFlags);
   EXPECT_NE(InodeOf(two), InodeOf(one));
   EXPECT_TRUE(Ticked(Row(two)));

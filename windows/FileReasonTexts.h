@@ -1,0 +1,9 @@
+// The words for the reasons why a file step was refused, as the failure lists show them.
+#pragma once
+
+#include "platform/FileReasons.h"
+
+#include <QString>
+
+// The reason in German, without a final full stop.
+QString ReasonText(const Refusal& why);
