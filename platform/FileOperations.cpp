@@ -90,8 +90,7 @@ bool attributesOf(int fd, Attributes& out) {
 bool attributesOf(int folder, const std::string& name, int pinned, Attributes& out) {
   const Descriptor fd(
       ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat st {
-  }, held{};
+  struct stat st {}, held {};
   return fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && StatPinned(pinned, held) &&
          st.st_dev == held.st_dev && st.st_ino == held.st_ino && attributesOf(fd.Get(), out);
 }
@@ -103,8 +102,7 @@ struct Pinned {
   std::string name;
 };
 bool sameOwnerAndRights(const Pinned& a, const Pinned& b) {
-  struct stat sa {
-  }, sb{};
+  struct stat sa {}, sb {};
   if (!StatPinned(a.pinned, sa) || !StatPinned(b.pinned, sb) || sa.st_uid != sb.st_uid ||
       sa.st_gid != sb.st_gid || (sa.st_mode & 07777) != (sb.st_mode & 07777))
     return false;
@@ -221,8 +219,7 @@ StepResult FileOperations::ReplaceByLink(const Fi& file, const Fi& target, Refus
     return refuseStep(why, StepResult::TargetRefused, FileReason::OtherFileSystem);
   int targetFolder = -1, folder = -1;
   Descriptor pinnedTarget, pinnedFile;
-  struct stat targetState {
-  }, fileState{};
+  struct stat targetState {}, fileState {};
   if (!check(target, targetFolder, pinnedTarget, targetState, why))
     return refuseStep(why, StepResult::TargetRefused, FileReason::CopyChanged);
   // The target's folder may be closed by the next Get: keep one of its own.

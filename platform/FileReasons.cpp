@@ -43,8 +43,7 @@ FileReason flagOf(const struct statx& sx, bool folder) {
 }
 
 FileReason notPermitted(int folder, const std::string& name) {
-  struct statx file {
-  }, dir{};
+  struct statx file {}, dir {};
   const bool haveFile = ::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_UID, &file) == 0;
   const bool haveDir =
       ::statx(folder, "", AT_EMPTY_PATH, STATX_UID | STATX_MODE | STATX_TYPE, &dir) == 0;

@@ -50,8 +50,7 @@ bool StatPinned(int pinned, struct stat& st) {
 }
 
 bool NameHolds(int folder, const std::string& name, int pinned) {
-  struct stat st {
-  }, held{};
+  struct stat st {}, held {};
   return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
          StatPinned(pinned, held) && st.st_dev == held.st_dev && st.st_ino == held.st_ino;
 }
