@@ -1,7 +1,8 @@
-// A file is only ever the file the walk saw: replaced or rewritten while it is compared,
-// read short in the middle, or its piece's hash shared with another piece, it is no
-// one's copy; mounts are not entered, a file mounted over another is not listed, and
-// path length does not matter.
+// A file is only ever the file the walk saw: one field of its state that differs makes it
+// another; replaced or rewritten while it is compared, read short in the middle, or its
+// piece's hash shared with another piece, it is no one's copy; mounts are not entered, a
+// file mounted over another is not listed, and path length does not matter.
+#include "../support/FileRecord.h"
 #include "SearchFixture.h"
 #include "engine/ContentComparer.h"
 #include "engine/FoundFiles.h"
@@ -16,6 +17,46 @@
 #include <cstring>
 
 namespace {
+
+// A time later by some nanoseconds.
+timespec Later(timespec t, int64_t nanoseconds) {
+  const int64_t n = Nanoseconds(t) + nanoseconds;
+  return timespec{time_t(n / 1000000000), long(n % 1000000000)};
+}
+
+// The state of a file against its record: one field that differs makes it another file,
+// except the change time, which only the unchanged file keeps.
+TEST(FileIdentity, AStateDifferingInOneFieldIsNotTheRecordedFile) {
+  TempTree tmp;
+  const std::string folder = tmp.Dir("f");
+  tmp.File("f/a", "Inhalt");
+  const Fi fi = RecordOf(folder, "a");
+  struct stat recorded {};
+  ASSERT_EQ(::lstat((folder + "a").c_str(), &recorded), 0);
+  struct Case {
+    const char* what;
+    std::function<void(struct stat&)> change;
+    bool same, asRecorded;
+  } cases[] = {
+      {"nothing", [](struct stat&) {}, true, true},
+      {"device", [](struct stat& st) { ++st.st_dev; }, false, false},
+      {"inode", [](struct stat& st) { ++st.st_ino; }, false, false},
+      {"size", [](struct stat& st) { ++st.st_size; }, false, false},
+      {"modification time, 2 ms later",
+       [](struct stat& st) { st.st_mtim = Later(st.st_mtim, 2000000); }, false, false},
+      {"change time, 1 ns later", [](struct stat& st) { st.st_ctim = Later(st.st_ctim, 1); }, true,
+       false},
+      {"a FIFO", [](struct stat& st) { st.st_mode = S_IFIFO | (st.st_mode & 07777); }, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct stat st = recorded;
+    c.change(st);
+    EXPECT_EQ(IsSameFile(st, fi), c.same);
+    EXPECT_EQ(IsAsRecorded(st, fi), c.asRecorded);
+  }
+}
 
 // Of three identical files A, B, C, file B is changed after ten pieces of the comparison:
 // its descriptor reads on from the file the walk saw, its name no longer leads there.
