@@ -1,7 +1,9 @@
-// A file is only ever the file the walk saw: replaced or rewritten while it is compared,
-// read short in the middle, or its piece's hash shared with another piece, it is no
-// one's copy; mounts are not entered, a file mounted over another is not listed, and
-// path length does not matter.
+// A file is only ever the file the walk saw: one field of its state that differs makes it
+// another; replaced or rewritten while it is compared or before its group is made, read
+// short in the middle, or its piece's hash shared with another piece, it is no one's copy;
+// mounts are not entered, a file mounted over another is not listed, and path length does
+// not matter.
+#include "../support/FileRecord.h"
 #include "SearchFixture.h"
 #include "engine/ContentComparer.h"
 #include "engine/FoundFiles.h"
@@ -14,8 +16,71 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 namespace {
+
+// Writes a byte in place and puts the access and modification times back: only the change
+// time tells. A coarse file-system clock is first let pass the file's change time, or the
+// change time could stay as it was.
+void RewriteKeepingTimes(const std::string& path) {
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  for (timespec now{};;) {
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (Nanoseconds(now) > Nanoseconds(st.st_ctim))
+      break;
+    const timespec moment{0, 1000000};
+    ::nanosleep(&moment, nullptr);
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, "?", 1, 0), 1);
+  ::close(fd);
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A time later by some nanoseconds.
+timespec Later(timespec t, int64_t nanoseconds) {
+  const int64_t n = Nanoseconds(t) + nanoseconds;
+  return timespec{time_t(n / 1000000000), long(n % 1000000000)};
+}
+
+// The state of a file against its record: one field that differs makes it another file,
+// except the change time, which only the unchanged file keeps.
+TEST(FileIdentity, AStateDifferingInOneFieldIsNotTheRecordedFile) {
+  TempTree tmp;
+  const std::string folder = tmp.Dir("f");
+  tmp.File("f/a", "Inhalt");
+  const Fi fi = RecordOf(folder, "a");
+  struct stat recorded {};
+  ASSERT_EQ(::lstat((folder + "a").c_str(), &recorded), 0);
+  struct Case {
+    const char* what;
+    std::function<void(struct stat&)> change;
+    bool same, asRecorded;
+  } cases[] = {
+      {"nothing", [](struct stat&) {}, true, true},
+      {"device", [](struct stat& st) { ++st.st_dev; }, false, false},
+      {"inode", [](struct stat& st) { ++st.st_ino; }, false, false},
+      {"size", [](struct stat& st) { ++st.st_size; }, false, false},
+      {"modification time, 2 ms later",
+       [](struct stat& st) { st.st_mtim = Later(st.st_mtim, 2000000); }, false, false},
+      {"change time, 1 ns later", [](struct stat& st) { st.st_ctim = Later(st.st_ctim, 1); }, true,
+       false},
+      {"a FIFO", [](struct stat& st) { st.st_mode = S_IFIFO | (st.st_mode & 07777); }, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct stat st = recorded;
+    c.change(st);
+    EXPECT_EQ(IsSameFile(st, fi), c.same);
+    EXPECT_EQ(IsAsRecorded(st, fi), c.asRecorded);
+  }
+}
 
 // Of three identical files A, B, C, file B is changed after ten pieces of the comparison:
 // its descriptor reads on from the file the walk saw, its name no longer leads there.
@@ -36,6 +101,8 @@ TEST(FileIdentity, AMemberReplacedOrRewrittenWhileComparedIsInNoGroup) {
          ASSERT_EQ(::pwrite(fd, "?", 1, 0), 1);
          ::close(fd);
        }},
+      {"written in place where it was read already, its times put back",
+       [](const std::string& b, const std::string&) { RewriteKeepingTimes(b); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -54,6 +121,74 @@ TEST(FileIdentity, AMemberReplacedOrRewrittenWhileComparedIsInNoGroup) {
     EXPECT_EQ(s.Groups(), (GroupList{{"A", "C"}}));
     EXPECT_TRUE(s.Denied().empty());
   }
+}
+
+// The file watched, and what is done to it right after its last piece was read.
+ino_t watchedFile = 0;
+off_t watchedSize = 0;
+std::function<void()> afterLastPiece;
+ssize_t ChangeAfterLastPiece(int fd, void* buffer, size_t length, off_t offset) {
+  const ssize_t got = ::pread(fd, buffer, length, offset);
+  struct stat st {};
+  if (afterLastPiece && got > 0 && offset + got == watchedSize && ::fstat(fd, &st) == 0 &&
+      st.st_ino == watchedFile)
+    std::exchange(afterLastPiece, nullptr)();
+  return got;
+}
+
+// Two identical files, one of them changed when all its bytes were read but before the
+// pair is a group: the bytes read say nothing about the file now.
+TEST(FileIdentity, APairWithAMemberChangedAfterItsBytesWereReadIsNoGroup) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+  } cases[] = {
+      {"written in place",
+       [](const std::string& path) {
+         const int fd = ::open(path.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::pwrite(fd, "?", 1, 0), 1);
+         ::close(fd);
+       }},
+      {"written in place, its times put back", RewriteKeepingTimes},
+      {"another file with the same bytes and times renamed over it",
+       [](const std::string& path) {
+         struct stat st {};
+         ASSERT_EQ(::stat(path.c_str(), &st), 0);
+         const std::string other = path + ".neu";
+         std::filesystem::copy_file(path, other);
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+         ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+       }},
+      {"grown",
+       [](const std::string& path) {
+         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::write(fd, "!", 1), 1);
+         ::close(fd);
+       }},
+      {"removed", [](const std::string& path) { ASSERT_EQ(::unlink(path.c_str()), 0); }},
+  };
+  for (const bool first : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(first ? "A " : "B ") + c.what);
+      Search s;
+      const std::string a = s.Put("A", "gleicher Inhalt"), b = s.Put("B", "gleicher Inhalt");
+      const std::string& changed = first ? a : b;
+      struct stat st {};
+      ASSERT_EQ(::stat(changed.c_str(), &st), 0);
+      watchedFile = st.st_ino;
+      watchedSize = st.st_size;
+      afterLastPiece = [&] { c.change(changed); };
+      PieceReads::SetReadFunction(ChangeAfterLastPiece);
+      s.Run();
+      PieceReads::SetReadFunction(nullptr);
+      EXPECT_FALSE(afterLastPiece) << "the file was not changed";
+      afterLastPiece = nullptr;
+      EXPECT_TRUE(s.Groups().empty());
+      EXPECT_TRUE(s.Denied().empty());
+    }
 }
 
 // Reads of one file stop half-way into a piece in the middle of it, as a failing disk's

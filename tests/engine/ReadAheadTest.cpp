@@ -1,6 +1,7 @@
 // The read-ahead helper: what it hands over is the file asked for, a hint the comparison
 // overtook is dropped, nothing it opened is left open, and a FIFO put in a file's place
 // holds nothing up.
+#include "../support/FileRecord.h"
 #include "../support/TempTree.h"
 #include "engine/ReadAhead.h"
 
@@ -19,19 +20,6 @@ namespace {
 size_t OpenDescriptors() {
   return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                               std::filesystem::directory_iterator()));
-}
-
-// A record of a file as the walk makes it.
-Fi RecordOf(const std::string& folder, const std::string& name) {
-  struct stat dir {}, file {};
-  EXPECT_EQ(::stat(folder.c_str(), &dir), 0);
-  EXPECT_EQ(::lstat((folder + name).c_str(), &file), 0);
-  Fi fi;
-  fi.Name = SharedBytes(name);
-  fi.Dir = SharedFolder(folder, dir.st_dev, dir.st_ino);
-  fi.Size = file.st_size;
-  fi.Inode = file.st_ino;
-  return fi;
 }
 
 TEST(ReadAhead, HandsOverTheFileAskedForAndLeavesNothingOpen) {
