@@ -98,19 +98,21 @@ TEST(TopTrash, OnlyASharedTrashWithTheStickyBitAndOnlyTheUsersOwnFoldersTakeFile
     ASSERT_GE(dir.Get(), 0);
     const Descriptor pinned = PinEntry(dir.Get(), "kopie.txt");
     ASSERT_GE(pinned.Get(), 0);
+    struct stat checked {};
+    ASSERT_TRUE(StatPinned(pinned.Get(), checked));
+    StepWitness witness(pinned.Get(), checked);
     TrashCan can;
-    QString reason;
-    OwnChanges changes;
-    const bool moved = can.Move(dir.Get(), pinned.Get(), fi, &reason, changes);
+    Refusal why;
+    const bool moved = can.Move(dir.Get(), witness, fi, why);
     if (!c.trash) {
       EXPECT_FALSE(moved);
-      EXPECT_EQ(reason.toStdString(), "kein Papierkorb auf diesem Datenträger");
+      EXPECT_EQ(why.reason, FileReason::NoTrash);
       EXPECT_EQ(TempTree::Contents(path), "Inhalt");
       EXPECT_FALSE(Exists(own + "/files/kopie.txt"));
       continue;
     }
     const std::string& trash = *c.trash;
-    EXPECT_TRUE(moved) << reason.toStdString();
+    EXPECT_TRUE(moved) << int(why.reason);
     EXPECT_FALSE(Exists(path));
     EXPECT_EQ(TempTree::Contents(trash + "files/kopie.txt"), "Inhalt");
     EXPECT_TRUE(Exists(trash + "info/kopie.txt.trashinfo"));
