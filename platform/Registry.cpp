@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringView>
@@ -237,24 +238,36 @@ qsizetype FirstNonUtf8(const QByteArray& bytes) {
   return -1;
 }
 
+// UTF-16LE units from bytes, two per unit; an odd byte at the end is left out.
+QString FromUtf16Le(const char* bytes, qsizetype size) {
+  QString text(size / 2, Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i)
+    text[i] = QChar(char16_t(uchar(bytes[2 * i]) | uchar(bytes[2 * i + 1]) << 8));
+  return text;
+}
+
+// Position of the first unit that is not text (NUL or a broken surrogate pair), -1 for none.
+qsizetype FirstNonUtf16(QStringView text) {
+  const qsizetype units = text.size();
+  for (qsizetype i = 0; i < units; ++i) {
+    const QChar c = text[i];
+    if (c.isNull() || c.isLowSurrogate())
+      return i;
+    if (c.isHighSurrogate() && (i + 1 == units || !text[i + 1].isLowSurrogate()))
+      return i;
+    if (c.isHighSurrogate())
+      ++i;
+  }
+  return -1;
+}
+
 // The file's text: UTF-8 with or without a byte order mark, or UTF-16LE with one as regedit
 // writes it. False with the line of the first thing that is not text.
 bool DecodeFile(const QByteArray& bytes, QString* text, qsizetype* badLine) {
   if (bytes.startsWith("\xff\xfe")) {
-    const qsizetype units = (bytes.size() - 2) / 2;
-    text->resize(units);
-    for (qsizetype i = 0; i < units; ++i)
-      (*text)[i] = QChar(char16_t(uchar(bytes[2 + 2 * i]) | uchar(bytes[3 + 2 * i]) << 8));
-    qsizetype bad = bytes.size() % 2 != 0 ? units : -1;  // a byte left over: cut off
-    for (qsizetype i = 0; i < units && bad < 0; ++i) {
-      const QChar c = text->at(i);
-      if (c.isNull() || c.isLowSurrogate())
-        bad = i;
-      else if (c.isHighSurrogate() && (i + 1 == units || !text->at(i + 1).isLowSurrogate()))
-        bad = i;
-      else if (c.isHighSurrogate())
-        ++i;
-    }
+    *text = FromUtf16Le(bytes.constData() + 2, bytes.size() - 2);
+    // A byte left over: cut off.
+    const qsizetype bad = bytes.size() % 2 != 0 ? text->size() : FirstNonUtf16(*text);
     if (bad < 0)
       return true;
     *badLine = 1 + QStringView(*text).left(bad).count(u'\n');
@@ -270,6 +283,88 @@ bool DecodeFile(const QByteArray& bytes, QString* text, qsizetype* badLine) {
   *text = QString::fromUtf8(body);
   return true;
 }
+
+// Reads a file a line at a time in the forms DecodeFile knows, holding one line at most.
+class LineReader {
+public:
+  explicit LineReader(QIODevice& in) : in_(in) {
+    const QByteArray head = in.peek(3);
+    if (head.startsWith("\xff\xfe")) {
+      wide_ = true;
+      in.skip(2);
+    } else if (head.startsWith("\xef\xbb\xbf")) {
+      in.skip(3);
+    }
+  }
+
+  // The next line without its line end; false at the end of the file. A line that is not
+  // text, one longer than the largest settings file and a last line cut off come back
+  // empty, as a blank line, which joins no value to the lines around it.
+  bool Next(QString* line) {
+    const qsizetype unit = wide_ ? 2 : 1;
+    QByteArray bytes;
+    bool tooLong = false;
+    for (;;) {
+      if (buffer_.size() - pos_ < unit) {
+        const QByteArray more = in_.read(qint64(1) << 20);
+        if (more.isEmpty()) {
+          const bool cut = !bytes.isEmpty() || tooLong || pos_ < buffer_.size();
+          buffer_.clear();
+          pos_ = 0;
+          line->clear();
+          return cut;
+        }
+        buffer_ = buffer_.mid(pos_) + more;
+        pos_ = 0;
+        continue;
+      }
+      qsizetype end = -1;
+      if (!wide_) {
+        end = buffer_.indexOf('\n', pos_);
+      } else {
+        for (qsizetype p = pos_; p + 1 < buffer_.size() && end < 0; p += 2) {
+          if (buffer_[p] == '\n' && buffer_[p + 1] == '\0')
+            end = p;
+        }
+      }
+      const qsizetype stop = end >= 0 ? end : buffer_.size() - (buffer_.size() - pos_) % unit;
+      if (!tooLong) {
+        bytes.append(buffer_.constData() + pos_, stop - pos_);
+        if (bytes.size() > RegistryStore::MaxFileSize) {
+          tooLong = true;
+          bytes = QByteArray();
+        }
+      }
+      pos_ = end >= 0 ? end + unit : stop;
+      if (end >= 0) {
+        *line = tooLong ? QString() : Decoded(bytes);
+        return true;
+      }
+    }
+  }
+
+private:
+  QString Decoded(const QByteArray& bytes) const {
+    QString text;
+    if (wide_) {
+      text = FromUtf16Le(bytes.constData(), bytes.size());
+      if (FirstNonUtf16(text) >= 0)
+        return QString();
+    } else {
+      if (FirstNonUtf8(bytes) >= 0)
+        return QString();
+      text = QString::fromUtf8(bytes);
+    }
+    if (text.endsWith(u'\r'))
+      text.chop(1);
+    return text;
+  }
+
+  QIODevice& in_;
+  bool wide_ = false;
+  QByteArray buffer_;
+  qsizetype pos_ = 0;
+};
 
 QString CutOffProblem() {
   return QStringLiteral("Die Datei endet mitten in der Zeile; sie ist wohl abgeschnitten.");
@@ -305,11 +400,18 @@ bool ReadQuoted(QStringView line, qsizetype* pos, QString* text, QString* error)
   return false;
 }
 
+// A line that can carry on a hex list: not blank and no section, value or comment of its own,
+// so that a list cut short never swallows the next key.
+bool Continues(QStringView line) {
+  line = line.trimmed();
+  return !line.isEmpty() && line[0] != u'[' && line[0] != u'"' && line[0] != u'@' &&
+         line[0] != u';';
+}
+
 // Reads the value on lines[*at] and the lines its hex list continues on; *at ends on the
-// value's last line, or on the line at fault. complete: how many lines end with a line end;
-// cutOff: one more line follows them without one.
-bool ParseValue(const QStringList& lines, qsizetype complete, bool cutOff, qsizetype* at,
-                ParsedValue* value, QString* error) {
+// value's last line, also when it cannot be read. end: the number of lines.
+bool ParseValue(const QStringList& lines, qsizetype end, qsizetype* at, ParsedValue* value,
+                QString* error) {
   const QStringView line = QStringView(lines[*at]).trimmed();
   qsizetype pos = 1;
   value->Name.clear();
@@ -328,10 +430,10 @@ bool ParseValue(const QStringList& lines, qsizetype complete, bool cutOff, qsize
 
   if (data.startsWith(u'"')) {
     QString text;
-    qsizetype end = 0;
-    if (!ReadQuoted(data, &end, &text, error))
+    qsizetype close = 0;
+    if (!ReadQuoted(data, &close, &text, error))
       return false;
-    if (end != data.size()) {
+    if (close != data.size()) {
       *error = QStringLiteral("Nach der Zeichenkette steht noch etwas.");
       return false;
     }
@@ -355,7 +457,23 @@ bool ParseValue(const QStringList& lines, qsizetype complete, bool cutOff, qsize
     *error = QStringLiteral("Unbekannte Art von Wert.");
     return false;
   }
-  QStringView rest = data.mid(3);
+  // The whole list is taken before anything in it is judged, so that a value that cannot
+  // be read ends where it ends and its continuation lines are not read as lines of their own.
+  QString list = data.mid(3).toString();
+  while (list.trimmed().endsWith(u'\\')) {
+    list = list.trimmed();
+    list.chop(1);
+    if (*at + 1 >= end) {
+      *error = QStringLiteral("Die Hex-Liste wird nach dem Ende der Datei fortgesetzt.");
+      return false;
+    }
+    if (!Continues(lines[*at + 1])) {
+      *error = QStringLiteral("Die Hex-Liste wird in der nächsten Zeile nicht fortgesetzt.");
+      return false;
+    }
+    list += lines[++*at];
+  }
+  QStringView rest = list;
   value->Kind = REG_BINARY;
   if (rest.startsWith(u'(')) {
     const qsizetype close = rest.indexOf(u')');
@@ -369,26 +487,38 @@ bool ParseValue(const QStringList& lines, qsizetype complete, bool cutOff, qsize
     *error = QStringLiteral("Nach \"hex\" fehlt \":\".");
     return false;
   }
-  const qsizetype first = *at;
-  QString list = rest.mid(1).toString();
-  while (list.trimmed().endsWith(u'\\')) {
-    list = list.trimmed();
-    list.chop(1);
-    if (*at + 1 >= complete) {
-      if (cutOff) {
-        *at = complete;
-        *error = CutOffProblem();
-      } else {
-        *error = QStringLiteral("Die Hex-Liste wird nach dem Ende der Datei fortgesetzt.");
-      }
-      return false;
-    }
-    list += lines[++*at];
-  }
-  if (!ParseHexList(list, &value->Data)) {
-    *at = first;
+  if (!ParseHexList(rest.mid(1), &value->Data)) {
     *error =
         QStringLiteral("Ungültige Hex-Bytes (je Byte zwei Hex-Ziffern, durch Kommas getrennt).");
+    return false;
+  }
+  return true;
+}
+
+// The names of the key a section line opens, below HKEY_CURRENT_USER (none for that key
+// itself); false, with the reason, for a line that opens no key there.
+bool ParseSection(QStringView line, QList<QStringView>* names, QString* error) {
+  const QStringView root(kRoot);
+  names->clear();
+  if (line.startsWith(u"[-")) {
+    *error = QStringLiteral("Das Löschen von Schlüsseln ([-...]) wird hier nicht unterstützt.");
+    return false;
+  }
+  if (!line.endsWith(u']')) {
+    *error = QStringLiteral("Die schließende Klammer \"]\" fehlt.");
+    return false;
+  }
+  const QStringView path = line.mid(1, line.size() - 2);
+  if (!SameName(path.left(root.size()), root) ||
+      (path.size() > root.size() && path[root.size()] != u'\\')) {
+    *error = QStringLiteral("Der Schlüssel liegt nicht unter %1.").arg(root);
+    return false;
+  }
+  if (path.size() == root.size())
+    return true;
+  *names = path.mid(root.size() + 1).split(u'\\');
+  if (std::any_of(names->begin(), names->end(), [](QStringView n) { return n.isEmpty(); })) {
+    *error = QStringLiteral("Der Pfad enthält einen leeren Schlüsselnamen.");
     return false;
   }
   return true;
@@ -569,6 +699,8 @@ void RegistryStore::SetUserFile(const QString& file) {
 RegistryStore::LoadResult RegistryStore::Load() {
   problem_.clear();
   root_.reset(new RegistryKey(QString()));
+  skipped_.clear();
+  skippedCount_ = 0;
   QFile in(file_);
   if (!in.exists())
     return LoadResult::NoFile;
@@ -600,6 +732,11 @@ QString RegistryStore::SetAside() {
     return QFile::rename(file_, aside) ? aside : QString();
   }
   return QString();
+}
+
+bool RegistryStore::PutBack(const QString& aside) {
+  // QFile::rename never replaces an existing file.
+  return QFile::rename(aside, file_);
 }
 
 bool RegistryStore::Save(QString* error) const {
@@ -711,8 +848,12 @@ QByteArray RegistryStore::ToText() const {
 
 bool RegistryStore::FromText(const QByteArray& bytes, QString* problem) {
   root_.reset(new RegistryKey(QString()));
+  skipped_.clear();
+  skippedCount_ = 0;
   const auto fail = [&](qsizetype line, const QString& what) {
     root_.reset(new RegistryKey(QString()));
+    skipped_.clear();
+    skippedCount_ = 0;
     if (problem)
       *problem = QStringLiteral("Zeile %1: %2").arg(line).arg(what);
     return false;
@@ -725,7 +866,7 @@ bool RegistryStore::FromText(const QByteArray& bytes, QString* problem) {
                                         "UTF-16 oder ein Nullzeichen)."));
   }
   // Every line the program writes ends with a line end; a last line without one is a file
-  // that was cut off while it was written, and any value on it may be cut short.
+  // that was cut off while it was written, and what followed the cut is gone.
   QStringList lines = text.split(u'\n');
   const qsizetype complete = lines.size() - 1;
   const bool cutOff = !lines.last().isEmpty();
@@ -733,54 +874,97 @@ bool RegistryStore::FromText(const QByteArray& bytes, QString* problem) {
     if (line.endsWith(u'\r'))
       line.chop(1);
   }
-
   if (lines[0] != QLatin1String(kHeader) && lines[0] != QLatin1String(kOldHeader)) {
     return fail(1,
                 QStringLiteral("Die Datei beginnt nicht mit \"%1\".").arg(QLatin1String(kHeader)));
   }
+  if (cutOff)
+    return fail(complete + 1, CutOffProblem());
 
-  const QStringView root(kRoot);
+  const auto skip = [&](qsizetype index, const QString& why) {
+    if (skipped_.size() < MaxSkippedKept) {
+      skipped_.push_back(
+          {index + 1, QStringView(lines[index]).trimmed().left(MaxSkippedText).toString(), why});
+    }
+    ++skippedCount_;
+  };
   RegistryKey* key = nullptr;
+  qsizetype badSection = 0;  // the line of the section that could not be read, 0 for none
   for (qsizetype i = 1; i < complete; ++i) {
-    if (lines[i].contains(u'\r'))
-      return fail(i + 1, QStringLiteral("Ein Wagenrücklauf (CR) steht mitten in der Zeile."));
+    if (lines[i].contains(u'\r')) {
+      skip(i, QStringLiteral("Ein Wagenrücklauf (CR) steht mitten in der Zeile."));
+      continue;
+    }
     const QStringView line = QStringView(lines[i]).trimmed();
     if (line.isEmpty() || line.startsWith(u';'))
       continue;
     if (line.startsWith(u'[')) {
-      if (line.startsWith(u"[-"))
-        return fail(i + 1, QStringLiteral("Das Löschen von Schlüsseln ([-...]) wird hier nicht "
-                                          "unterstützt."));
-      if (!line.endsWith(u']'))
-        return fail(i + 1, QStringLiteral("Die schließende Klammer \"]\" fehlt."));
-      const QStringView path = line.mid(1, line.size() - 2);
-      if (!SameName(path.left(root.size()), root) ||
-          (path.size() > root.size() && path[root.size()] != u'\\')) {
-        return fail(i + 1, QStringLiteral("Der Schlüssel liegt nicht unter %1.").arg(root));
+      QList<QStringView> names;
+      QString why;
+      if (!ParseSection(line, &names, &why)) {
+        key = nullptr;
+        badSection = i + 1;
+        skip(i, why);
+        continue;
       }
       key = root_.get();
-      if (path.size() > root.size()) {
-        for (const QStringView name : path.mid(root.size() + 1).split(u'\\')) {
-          if (name.isEmpty())
-            return fail(i + 1, QStringLiteral("Der Pfad enthält einen leeren Schlüsselnamen."));
-          key = key->Child(name.toString(), true);
-        }
-      }
+      for (const QStringView name : names)
+        key = key->Child(name.toString(), true);
+      badSection = 0;
       continue;
     }
     if (line.startsWith(u'"') || line.startsWith(u'@')) {
-      if (!key)
-        return fail(i + 1, QStringLiteral("Wert vor dem ersten Schlüssel."));
+      const qsizetype first = i;
       ParsedValue value;
-      QString error;
-      if (!ParseValue(lines, complete, cutOff, &i, &value, &error))
-        return fail(i + 1, error);
-      key->Put(value.Name, value.Kind, std::move(value.Data));
+      QString why;
+      const bool parsed = ParseValue(lines, complete, &i, &value, &why);
+      if (!key && badSection > 0) {
+        skip(first, QStringLiteral("Die Zeile %1 darüber, die den Schlüssel nennt, kann nicht "
+                                   "gelesen werden.")
+                        .arg(badSection));
+      } else if (!key) {
+        skip(first, QStringLiteral("Wert vor dem ersten Schlüssel."));
+      } else if (!parsed) {
+        skip(first, why);
+      } else {
+        key->Put(value.Name, value.Kind, std::move(value.Data));
+      }
       continue;
     }
-    return fail(i + 1, QStringLiteral("Die Zeile ist weder Schlüssel, Wert noch Kommentar."));
+    skip(i, QStringLiteral("Die Zeile ist weder Schlüssel, Wert noch Kommentar."));
   }
-  if (cutOff)
-    return fail(complete + 1, CutOffProblem());
   return true;
+}
+
+int RegistryStore::Salvage(const QString& path) {
+  root_.reset(new RegistryKey(QString()));
+  skipped_.clear();
+  skippedCount_ = 0;
+  QFile in(file_);
+  if (!in.open(QIODevice::ReadOnly))
+    return 0;
+  // The key's sections, with no line of another key, become a small file of their own that
+  // FromText reads as it reads any file.
+  const QStringList wanted = PathNames(path);
+  QByteArray sections = QByteArray(kHeader) + "\n\n";
+  bool inside = false;
+  LineReader reader(in);
+  QString line;
+  while (reader.Next(&line) && sections.size() <= MaxFileSize) {
+    const QStringView trimmed = QStringView(line).trimmed();
+    if (trimmed.startsWith(u'[')) {
+      QList<QStringView> names;
+      QString why;
+      inside = ParseSection(trimmed, &names, &why) && names.size() == wanted.size() &&
+               std::equal(names.begin(), names.end(), wanted.begin(),
+                          [](QStringView a, const QString& b) { return SameName(a, b); });
+    }
+    if (inside)
+      sections.append(line.toUtf8()).append('\n');
+  }
+  FromText(sections, nullptr);
+  skipped_.clear();
+  skippedCount_ = 0;
+  const RegistryKey* key = OpenKey(path, false);
+  return key ? int(key->values_.size()) : 0;
 }

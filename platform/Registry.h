@@ -107,15 +107,43 @@ public:
 
   enum class LoadResult { NoFile, Loaded, Damaged };
   // Replaces the keys in memory by the file's; every RegistryKey pointer handed out before is
-  // gone. A file that cannot be read or parsed, or one too large to be settings (over
-  // MaxFileSize), leaves the store empty and gives Damaged; Problem() then says where
-  // ("Zeile N: ...") and what, in German, as a sentence.
+  // gone. A line that cannot be read is passed over (see Skipped()) and the rest is loaded.
+  // A file that cannot be read as a whole (not text, not starting with the header, its last
+  // line cut off) or one too large to be settings (over MaxFileSize) leaves the store empty
+  // and gives Damaged; Problem() then says where ("Zeile N: ...") and what, in German, as a
+  // sentence.
   static constexpr qint64 MaxFileSize = qint64(16) << 20;
   LoadResult Load();
   QString Problem() const { return problem_; }
+
+  // A line that the last Load or FromText passed over: its number (from 1), its text
+  // trimmed and cut to MaxSkippedText characters (of a value continued over several lines,
+  // the first), and why, in German, as a sentence. A value under a section line that cannot
+  // be read is passed over too: its key is unknown.
+  struct SkippedLine {
+    qsizetype Line;
+    QString Text;
+    QString Reason;
+  };
+  static constexpr size_t MaxSkippedKept = 100;
+  static constexpr qsizetype MaxSkippedText = 200;
+  // The first MaxSkippedKept lines passed over (a hostile file may have millions), and how
+  // many there were.
+  const std::vector<SkippedLine>& Skipped() const { return skipped_; }
+  qsizetype SkippedCount() const { return skippedCount_; }
+
+  // After Load gave Damaged: reads the file once more, a line at a time so that a file of
+  // any size takes little memory, and keeps the values of the key at path (not its
+  // subkeys) that can be read; the store holds nothing else. A line that is not text or is
+  // longer than MaxFileSize, and a last line cut off, is passed over, and so is a value
+  // continued over such a line. How many values it keeps.
+  int Salvage(const QString& path);
   // Renames a damaged file aside so nothing the user had is lost: "<file>.damaged", or
   // "<file>.damaged-2", "-3" ... when that name is taken. The new path, empty on failure.
   QString SetAside();
+  // Renames the file set aside as aside back to the store's file, unless a file has taken
+  // that name meanwhile.
+  bool PutBack(const QString& aside);
   // Writes all keys atomically: a temporary file beside the target, flushed to disk, renamed
   // over it; the old file stays whole when anything fails. Creates the folder if needed.
   // Never writes a file that Load would refuse as too large. False with a German reason,
@@ -129,13 +157,16 @@ public:
   RegistryKey* OpenKey(const QString& path, bool create);
   // Deletes the key with all its subkeys; false when it did not exist. The root stays.
   bool DeleteKey(const QString& path);
-  // The whole store in the file's text form, and the parser of that form. A text that cannot
-  // be parsed leaves the store empty, with the reason in *problem.
+  // The whole store in the file's text form, and the parser of that form. Lines that cannot
+  // be read are passed over as Load passes them; a text that cannot be read as a whole
+  // leaves the store empty, with the reason in *problem.
   QByteArray ToText() const;
   bool FromText(const QByteArray& text, QString* problem);
 
 private:
   QString file_;
   QString problem_;
+  std::vector<SkippedLine> skipped_;
+  qsizetype skippedCount_ = 0;
   std::unique_ptr<RegistryKey> root_;  // HKEY_CURRENT_USER
 };

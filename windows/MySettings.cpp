@@ -38,6 +38,10 @@ const QString ProtectedKey = MainKey + QStringLiteral("\\ProtectedFolders");
 // The search filter, and its excluded folders one value each.
 const QString SearchKey = MainKey + QStringLiteral("\\Search");
 const QString ExcludedKey = SearchKey + QStringLiteral("\\ExcludedFolders");
+// The path a damaged settings file was set aside under, in the file written in its place.
+// Until the settings are saved again it says that they are the defaults and the protected
+// folders those read from the damaged file, and every start says so.
+const QString DamagedFileValue = QStringLiteral("DamagedFile");
 // More would make the options page slow to fill; each is looked up once per search.
 constexpr size_t MaxExcluded = 10000;
 // Room kept for the other settings when a protected folder is added.
@@ -343,29 +347,120 @@ const QString ToEndWithoutSaving = QStringLiteral(
     "Um Tavinor ohne Speichern zu beenden, nehmen Sie in den Optionen (Seite \"Ansicht\") das "
     "Häkchen bei \"Einstellungen dauerhaft speichern\" heraus.");
 
-// Keeps an unreadable file for the user instead of overwriting it; false when even that
-// failed. The message says what happened either way, and what follows: at start-up the
-// defaults, at the end a fresh file, or nothing saved.
-bool SetAsideDamaged(RegistryStore& store, bool closing) {
+QString DamagedHead(const RegistryStore& store) {
+  return QStringLiteral(
+             "Die gespeicherten Einstellungen in \"%1\" können nicht gelesen werden. %2 ")
+      .arg(store.File(), store.Problem());
+}
+
+// The lines the store passed over, one per line, the first few of them.
+QString SkippedHead(const RegistryStore& store) {
+  constexpr qsizetype Shown = 10;
+  QStringList lines = {
+      QStringLiteral("Die gespeicherten Einstellungen in \"%1\" enthalten Zeilen, die nicht "
+                     "gelesen werden können:")
+          .arg(store.File())};
+  for (const RegistryStore::SkippedLine& skipped : store.Skipped()) {
+    if (lines.size() > Shown)
+      break;
+    const QString line = QStringLiteral("Zeile %1: %2 – %3").arg(skipped.Line);
+    lines << line.arg(skipped.Text, skipped.Reason);
+  }
+  const qsizetype more = store.SkippedCount() - Shown;
+  if (more > 0)
+    lines << QStringLiteral("Dazu %1 weitere Zeilen.").arg(FormatCount(more));
+  return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// What became of the protected folders of a damaged file.
+QString RescuedFolders(size_t count) {
+  if (count == 0)
+    return QStringLiteral("Geschützte Verzeichnisse ließen sich aus ihr nicht lesen.");
+  if (count == 1)
+    return QStringLiteral(
+        "1 geschütztes Verzeichnis ließ sich aus ihr lesen und bleibt geschützt.");
+  return QStringLiteral(
+             "%1 geschützte Verzeichnisse ließen sich aus ihr lesen und bleiben "
+             "geschützt.")
+      .arg(FormatCount(int64_t(count)));
+}
+
+const QString UntilSaved = QStringLiteral(
+    "Diese Meldung erscheint bei jedem Start, bis Tavinor die Einstellungen wieder speichert; "
+    "dazu setzen Sie in den Optionen (Seite \"Ansicht\") das Häkchen bei \"Einstellungen "
+    "dauerhaft speichern\".");
+
+// At the end, keeps a file that cannot be read whole for the user instead of overwriting it;
+// false when even that failed. head: what is wrong with the file. The message says what
+// happened either way, and what follows: a fresh file (without the program's key when
+// deleting), or nothing saved.
+bool SetAsideAtTheEnd(RegistryStore& store, const QString& head, bool deleting) {
   const QString aside = store.SetAside();
-  const QString head =
-      QStringLiteral("Die gespeicherten Einstellungen in \"%1\" können nicht gelesen werden. %2 ")
-          .arg(store.File(), store.Problem());
   if (aside.isEmpty()) {
-    MsgBox(head + (closing ? QStringLiteral("Die Datei bleibt unverändert; die Einstellungen "
-                                            "wurden nicht gespeichert.\r\n") +
-                                 ToEndWithoutSaving
-                           : QStringLiteral("Die Datei bleibt unverändert; Tavinor verwendet die "
-                                            "Standardeinstellungen.")),
+    MsgBox(head + (deleting ? QStringLiteral("Die Datei bleibt unverändert.")
+                            : QStringLiteral("Die Datei bleibt unverändert; die Einstellungen "
+                                             "wurden nicht gespeichert.\r\n") +
+                                  ToEndWithoutSaving),
            Caption, MB_OK | MB_ICONERROR);
     return false;
   }
   MsgBox(head + QStringLiteral("Die Datei wurde als \"%1\" aufbewahrt; ").arg(aside) +
-             (closing ? QStringLiteral("die Einstellungen werden in einer neuen Datei "
-                                       "gespeichert.")
-                      : QStringLiteral("Tavinor verwendet die Standardeinstellungen.")),
+             (deleting ? QStringLiteral("an ihrer Stelle steht eine neue Datei ohne die "
+                                        "Einstellungen von Tavinor.")
+                       : QStringLiteral("die Einstellungen werden in einer neuen Datei "
+                                        "gespeichert.")),
          Caption, MB_OK | MB_ICONWARNING);
   return true;
+}
+
+// A file that cannot be read at start: its protected folders, as far as they can be read,
+// are used, the file is set aside, and a file written in its place holds the folders and
+// the name it was set aside under, so that every start says so until the settings are
+// saved. When that file cannot be written, the damaged one goes back, to be read again.
+void LoadDamaged(RegistryStore& store, TForms& forms) {
+  QString text = DamagedHead(store);
+  store.Salvage(ProtectedKey);
+  QString aside = store.SetAside();
+  QString error;
+  if (!aside.isEmpty()) {
+    // Made even when no folder could be read: the list read is the one to use.
+    store.OpenKey(ProtectedKey, true);
+    store.OpenKey(MainKey, true)->WriteString(DamagedFileValue, aside);
+    if (!store.Save(&error) && store.PutBack(aside))
+      aside.clear();
+  }
+  QStringList problems;
+  ReadProtectedFolders(store, forms, problems);
+  text += aside.isEmpty() ? QStringLiteral("Die Datei bleibt unverändert; ")
+                          : QStringLiteral("Die Datei wurde als \"%1\" aufbewahrt; ").arg(aside);
+  text += QStringLiteral("Tavinor verwendet die Standardeinstellungen. ") +
+          RescuedFolders(forms.MainForm->Protection().List().size());
+  if (error.isEmpty() && !aside.isEmpty())
+    text += u' ' + UntilSaved;
+  if (!error.isEmpty())
+    text += u' ' + error;
+  if (!error.isEmpty() && !aside.isEmpty())
+    text += QStringLiteral(" Beim nächsten Start gelten die Standardeinstellungen ohne sie.");
+  for (const QString& problem : problems)
+    text += QStringLiteral("\r\n") + problem;
+  MsgBox(text, Caption,
+         MB_OK | (error.isEmpty() && !aside.isEmpty() ? MB_ICONWARNING : MB_ICONERROR));
+}
+
+// A file written in place of a damaged one and not saved over since: says so again.
+void RemindOfDamaged(const RegistryKey& key, TForms& forms) {
+  QString aside;
+  try {
+    aside = key.ReadString(DamagedFileValue);
+  } catch (const std::exception&) {
+    // Only the path is lost, not the reminder.
+  }
+  MsgBox(QStringLiteral("Die gespeicherten Einstellungen in \"%1\" konnten nicht gelesen werden "
+                        "und wurden als \"%2\" aufbewahrt; Tavinor verwendet die "
+                        "Standardeinstellungen. ")
+                 .arg(RegistryStore::UserFile(), aside) +
+             RescuedFolders(forms.MainForm->Protection().List().size()) + u' ' + UntilSaved,
+         Caption, MB_OK | MB_ICONWARNING);
 }
 }  // namespace
 
@@ -375,13 +470,16 @@ void LoadSettings(TForms& forms) {
   case RegistryStore::LoadResult::NoFile:
     return;
   case RegistryStore::LoadResult::Damaged:
-    SetAsideDamaged(store, false);
+    LoadDamaged(store, forms);
     return;
   case RegistryStore::LoadResult::Loaded:
     break;
   }
-  // A value that cannot be read keeps its default and is named; every other value is read.
+  // A line or a value that cannot be read is named, and a value keeps its default; every
+  // other value is read.
   QStringList problems;
+  if (store.SkippedCount() > 0)
+    problems << SkippedHead(store).chopped(2);
   const std::pair<const QString&, void (*)(const RegistryKey&, TForms&, QStringList&)> keys[] = {
       {MainKey, ReadMainKey},
       {ExportKey, ReadExportKey},
@@ -393,6 +491,9 @@ void LoadSettings(TForms& forms) {
   }
   ReadProtectedFolders(store, forms, problems);
   ReadSearchFilter(store, forms, problems);
+  if (const RegistryKey* key = store.OpenKey(MainKey, false);
+      key && key->ValueExists(DamagedFileValue))
+    RemindOfDamaged(*key, forms);
   if (!problems.isEmpty())
     MsgBox(problems.join(QStringLiteral("\r\n")), Caption, MB_OK | MB_ICONERROR);
   LoadToolbars(store, *forms.MainForm);
@@ -402,8 +503,20 @@ bool StoreSettings(TForms& forms) {
   TMainForm& main = *forms.MainForm;
   TOptionsForm& o = *forms.OptionsForm;
   RegistryStore store(RegistryStore::UserFile());
-  if (store.Load() == RegistryStore::LoadResult::Damaged && !SetAsideDamaged(store, true))
-    return false;
+  // What the file holds beyond what is written now is kept, but never a file that cannot be
+  // read whole: that one is set aside.
+  switch (store.Load()) {
+  case RegistryStore::LoadResult::NoFile:
+    break;
+  case RegistryStore::LoadResult::Damaged:
+    if (!SetAsideAtTheEnd(store, DamagedHead(store), false))
+      return false;
+    break;
+  case RegistryStore::LoadResult::Loaded:
+    if (store.SkippedCount() > 0 && !SetAsideAtTheEnd(store, SkippedHead(store), false))
+      return false;
+    break;
+  }
   try {
     if (RegistryKey* key = store.OpenKey(MainKey, true)) {
       const int state = main.GetWindowState();
@@ -420,6 +533,7 @@ bool StoreSettings(TForms& forms) {
       key->WriteBool(QStringLiteral("SaveSettings"), o.SaveSettings->isChecked());
       key->WriteBool(QStringLiteral("UseTrash"), o.UseTrash->isChecked());
       key->DeleteValue(QStringLiteral("ProtectedDirs"));  // an earlier version's form
+      key->DeleteValue(DamagedFileValue);  // saved: no longer a damaged file's defaults
       key->WriteString(QStringLiteral("LastDir"), forms.SearchForm->FolderToKeep());
       key->WriteInteger(QStringLiteral("SearchPage"),
                         forms.SearchForm->PageControl->currentIndex());
@@ -501,9 +615,17 @@ bool ProtectFolder(ProtectedFolders& list, const std::string& folder) {
 
 void DeleteSettings(TForms&) {
   RegistryStore store(RegistryStore::UserFile());
-  // A damaged file is the user's to keep; only a readable one is changed.
-  if (store.Load() == RegistryStore::LoadResult::Loaded && store.DeleteKey(MainKey))
-    store.Save();
+  // A damaged file is the user's to keep; only a readable one is changed, and not while it
+  // stands in for a damaged one, whose protected folders it keeps until they are saved.
+  if (store.Load() != RegistryStore::LoadResult::Loaded)
+    return;
+  const RegistryKey* key = store.OpenKey(MainKey, false);
+  if (!key || key->ValueExists(DamagedFileValue))
+    return;
+  if (store.SkippedCount() > 0 && !SetAsideAtTheEnd(store, SkippedHead(store), true))
+    return;
+  store.DeleteKey(MainKey);
+  store.Save();
 }
 
 QString ColumnWidthsToText(TForms& forms) {

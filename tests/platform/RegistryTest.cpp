@@ -255,6 +255,7 @@ TEST(RegistryKinds, ReadsGiveOnlyTheKindAskedFor) {
 
 // --- Reading damaged and odd files ----------------------------------------------------------
 
+// Files that cannot be read as a whole: not text, no header, or cut off in their last line.
 TEST_F(RegistryFiles, DamagedFileLoadsAsEmptyStoreAndNamesTheLine) {
   struct Case {
     const char* what;
@@ -266,43 +267,18 @@ TEST_F(RegistryFiles, DamagedFileLoadsAsEmptyStoreAndNamesTheLine) {
       {"empty file", "", 1},
       {"other header", "Windows Registry Editor Version 4.00\n\n" + kKeyLine, 1},
       {"no header", kKeyLine + "\"A\"=dword:00000001\n", 1},
-      {"value before any key", kHeader + "\"A\"=dword:00000001\n" + kKeyLine, 3},
-      {"other hive", kHeader + "[HKEY_LOCAL_MACHINE\\Software\\Orv]\n", 3},
-      {"hive name only as prefix", kHeader + "[HKEY_CURRENT_USERS\\Software]\n", 3},
-      {"no closing bracket", kHeader + "[HKEY_CURRENT_USER\\Software\n", 3},
-      {"empty key name", kHeader + "[HKEY_CURRENT_USER\\Software\\\\Orv]\n", 3},
-      {"key deletion", kHeader + "[-HKEY_CURRENT_USER\\Software\\Orv]\n", 3},
-      {"value deletion", top + "\"A\"=-\n", 4},
-      {"unquoted name", top + "A=dword:00000001\n", 4},
-      {"stray line", top + "\"A\"=dword:00000001\nA B C\n", 5},
-      {"unterminated string", top + "\"Title\"=\"Tavin\n", 4},
-      {"unterminated name", top + "\"Tit\n", 4},
-      {"unknown escape", top + "\"Dir\"=\"C:\\Temp\"\n", 4},
-      {"text after the string", top + "\"A\"=\"x\"y\n", 4},
-      {"no equals sign", top + "\"A\" dword:00000001\n", 4},
-      {"dword of 9 digits", top + "\"A\"=dword:000000001\n", 4},
-      {"dword without digits", top + "\"A\"=dword:\n", 4},
-      {"dword not hex", top + "\"A\"=dword:0000000g\n", 4},
-      {"negative dword", top + "\"A\"=dword:-1\n", 4},
-      {"unknown data", top + "\"A\"=qword:1\n", 4},
-      {"bad kind", top + "\"A\"=hex(x):00\n", 4},
-      {"byte not hex", top + "\"A\"=hex:4g,00\n", 4},
-      {"one-digit byte", top + "\"A\"=hex:1,00\n", 4},
-      {"three-digit byte", top + "\"A\"=hex:410,00\n", 4},
-      {"missing byte", top + "\"A\"=hex:41,,00\n", 4},
-      {"bad byte on a continuation line", top + "\"A\"=hex:41,\\\n  zz\n", 4},
-      {"continued past the end", top + "\"A\"=hex:41,00,\\\n", 4},
       {"invalid UTF-8", top + "\"A\"=\"\xff\"\n", 4},
       {"overlong UTF-8", top + "\"A\"=\"\xc0\xaf\"\n", 4},
       {"UTF-8 of a surrogate", top + "\"A\"=\"\xed\xa0\x80\"\n", 4},
       {"UTF-8 cut inside a character", top + "\"A\"=\"\xc3\"\n", 4},
       {"NUL byte", top + Bytes("\"A\"=\"a\0b\"\n"), 4},
-      {"lone CR", top + "\"A\"=\"a\rb\"\n", 4},
       {"UTF-16 lone surrogate", AsRegedit(top + "\"A\"=\"") + Bytes("\x00\xd8") + Utf16Le("\"\r\n"),
        4},
       {"UTF-16 odd byte count", AsRegedit(top) + "A", 4},
       {"cut off in a string", top + "\"Title\"=\"Tavin", 4},
       {"cut off in a dword", top + "\"Width\"=dword:0000", 4},
+      {"cut off in a continued hex list", top + "\"A\"=hex:41,\\\n  00", 5},
+      {"cut off after a line that cannot be read", top + "\"A\"=dword:qq\n\"B\"=\"x", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -312,9 +288,215 @@ TEST_F(RegistryFiles, DamagedFileLoadsAsEmptyStoreAndNamesTheLine) {
     EXPECT_EQ(store.Load(), LoadResult::Damaged);
     EXPECT_FALSE(store.KeyExists("\\Software"));
     EXPECT_EQ(store.ToText(), RegistryStore(QString()).ToText());
+    EXPECT_EQ(store.SkippedCount(), 0);
     EXPECT_TRUE(store.Problem().startsWith(QStringLiteral("Zeile %1: ").arg(c.line)))
         << store.Problem().toStdString();
   }
+}
+
+// The settings of the table below: values above and below the line, in its key and in the
+// next, and five protected folders, one stored as bytes continued over two lines.
+const QByteArray kMainSection = kKeyLine + "\"Width\"=dword:00000320\n\"Height\"=dword:00000258\n";
+const QByteArray kOtherSections =
+    "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\Export]\n"
+    "\"Title\"=\"Geladen\"\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\ProtectedFolders]\n"
+    "\"1\"=\"/home/anna/Fotos/\"\n"
+    "\"2\"=\"/home/anna/Belege/\"\n"
+    "\"3\"=\"/media/Sicherung/Fotos \\\"alt\\\"/\"\n"
+    "\"4\"=\"/home/anna/C:\\\\Daten\\\\/\"\n"
+    "\"5\"=hex:2f,68,6f,6d,65,2f,4d,fc,6c,6c,\\\n"
+    "  65,72,2f\n";
+const QString kProtectedKey = "\\Software\\Orv\\Tavinor\\ProtectedFolders";
+
+void ExpectFiveProtectedFolders(RegistryStore& store) {
+  const RegistryKey* key = store.OpenKey(kProtectedKey, false);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->ValueNames(), QStringList({"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(key->ReadString("3"), "/media/Sicherung/Fotos \"alt\"/");
+  EXPECT_EQ(key->ReadString("4"), "/home/anna/C:\\Daten\\/");
+  EXPECT_EQ(key->ReadBinary("5"), "/home/M\xfcller/");
+}
+
+// A line that cannot be read costs only itself (and the lines its value is continued on):
+// it is named with its number, its text and why, and everything else loads as it would
+// without it.
+TEST_F(RegistryFiles, ALineThatCannotBeReadIsPassedOverAndNamed) {
+  enum class At { BeforeTheFirstKey, InTheKey, AtTheEnd };
+  struct Case {
+    const char* what;
+    QByteArray line;
+    At at;
+    const char* reason;  // part of the reason given
+  };
+  const Case cases[] = {
+      {"bad dword digits", "\"Width\"=dword:qq", At::InTheKey, "DWORD"},
+      {"dword of 9 digits", "\"Left\"=dword:000000001", At::InTheKey, "DWORD"},
+      {"dword without digits", "\"Left\"=dword:", At::InTheKey, "DWORD"},
+      {"negative dword", "\"Left\"=dword:-1", At::InTheKey, "DWORD"},
+      {"bad hex pairs", "\"x\"=hex:zz,1", At::InTheKey, "Hex-Bytes"},
+      {"one-digit byte", "\"x\"=hex:1,00", At::InTheKey, "Hex-Bytes"},
+      {"three-digit byte", "\"x\"=hex:410,00", At::InTheKey, "Hex-Bytes"},
+      {"missing byte", "\"x\"=hex:41,,00", At::AtTheEnd, "Hex-Bytes"},
+      {"bad byte on a continuation line", "\"x\"=hex:41,\\\n  zz", At::InTheKey, "Hex-Bytes"},
+      {"hex list not continued before the next key", "\"x\"=hex:41,\\", At::InTheKey,
+       "nicht fortgesetzt"},
+      {"hex list continued past the end", "\"x\"=hex:41,00,\\", At::AtTheEnd, "Ende der Datei"},
+      {"unknown kind", "\"x\"=qword:1", At::InTheKey, "Unbekannte Art"},
+      {"bad kind number", "\"x\"=hex(x):00", At::InTheKey, "hex(...)"},
+      {"hex without a colon", "\"x\"=hex 00", At::InTheKey, "\":\""},
+      {"value deletion", "\"x\"=-", At::InTheKey, "Unbekannte Art"},
+      {"value line outside any key", "\"Left\"=dword:00000001", At::BeforeTheFirstKey,
+       "vor dem ersten Schlüssel"},
+      {"unterminated string", "\"Title\"=\"Tavin", At::InTheKey, "nicht abgeschlossen"},
+      {"unterminated name", "\"Tit", At::AtTheEnd, "nicht abgeschlossen"},
+      {"unknown escape", "\"Dir\"=\"C:\\Temp\"", At::InTheKey, "Unbekanntes Zeichen"},
+      {"text after the string", "\"x\"=\"a\"b", At::InTheKey, "noch etwas"},
+      {"no equals sign", "\"x\" dword:00000001", At::InTheKey, "\"=\""},
+      {"unquoted name", "x=dword:00000001", At::InTheKey, "weder"},
+      {"stray line", "A B C", At::InTheKey, "weder"},
+      {"lone CR", "\"x\"=\"a\rb\"", At::InTheKey, "Wagenrücklauf"},
+      {"section of another hive", "[HKEY_LOCAL_MACHINE\\Software\\Orv]", At::InTheKey,
+       "nicht unter"},
+      {"hive name only as prefix", "[HKEY_CURRENT_USERS\\Software]", At::InTheKey, "nicht unter"},
+      {"no closing bracket", "[HKEY_CURRENT_USER\\Software", At::InTheKey, "Klammer"},
+      {"empty key name", "[HKEY_CURRENT_USER\\Software\\\\Orv]", At::AtTheEnd, "leeren"},
+      {"key deletion", "[-HKEY_CURRENT_USER\\Software\\Orv]", At::InTheKey, "Löschen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray line = c.line + "\n";
+    const QByteArray text = kHeader + (c.at == At::BeforeTheFirstKey ? line : "") + kMainSection +
+                            (c.at == At::InTheKey ? line : "") + kOtherSections +
+                            (c.at == At::AtTheEnd ? line : "");
+    const int number = c.at == At::BeforeTheFirstKey ? 3 : c.at == At::InTheKey ? 6 : 16;
+    WriteFile(Path("Tavinor.reg"), text);
+    RegistryStore store(Path("Tavinor.reg"));
+    ASSERT_EQ(store.Load(), LoadResult::Loaded) << store.Problem().toStdString();
+    ASSERT_EQ(store.SkippedCount(), 1);
+    ASSERT_EQ(store.Skipped().size(), 1u);
+    const RegistryStore::SkippedLine& skipped = store.Skipped()[0];
+    EXPECT_EQ(skipped.Line, number);
+    EXPECT_EQ(skipped.Text, QString::fromUtf8(c.line.split('\n')[0]).trimmed());
+    EXPECT_TRUE(skipped.Reason.contains(QString::fromUtf8(c.reason)))
+        << skipped.Reason.toStdString();
+    EXPECT_TRUE(skipped.Reason.endsWith(u'.')) << skipped.Reason.toStdString();
+
+    RegistryStore without{QString()};
+    ASSERT_TRUE(without.FromText(kHeader + kMainSection + kOtherSections, nullptr));
+    EXPECT_EQ(store.ToText().toStdString(), without.ToText().toStdString());
+    ExpectFiveProtectedFolders(store);
+  }
+}
+
+// Below a section line that cannot be read, the values have no key: each is passed over and
+// named, and none lands in the key above.
+TEST_F(RegistryFiles, ValuesBelowASectionLineThatCannotBeReadArePassedOverEach) {
+  WriteFile(Path("Tavinor.reg"),
+            kHeader + kKeyLine +
+                "\"Width\"=dword:00000320\n"
+                "\n"
+                "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\ProtectedFolders\n"
+                "\"1\"=\"/home/anna/Fotos/\"\n"
+                "\"2\"=hex:2f,\\\n"
+                "  61,2f\n"
+                "; ein Kommentar\n"
+                "\"3\"=\"/b/\"\n"
+                "\n"
+                "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\Export]\n"
+                "\"Title\"=\"Geladen\"\n");
+  RegistryStore store(Path("Tavinor.reg"));
+  ASSERT_EQ(store.Load(), LoadResult::Loaded) << store.Problem().toStdString();
+  std::vector<qsizetype> lines;
+  for (const RegistryStore::SkippedLine& s : store.Skipped()) {
+    lines.push_back(s.Line);
+    if (s.Line != 6) {
+      EXPECT_TRUE(s.Reason.contains("Zeile 6 ")) << s.Reason.toStdString();
+    }
+  }
+  EXPECT_EQ(lines, (std::vector<qsizetype>{6, 7, 8, 11}));
+  EXPECT_EQ(store.Skipped()[2].Text, "\"2\"=hex:2f,\\");
+  EXPECT_EQ(store.OpenKey("\\Software\\Orv\\Tavinor", false)->ValueNames(), QStringList({"Width"}));
+  EXPECT_FALSE(store.KeyExists(kProtectedKey));
+  EXPECT_EQ(store.OpenKey("\\Software\\Orv\\Tavinor\\Export", false)->ReadString("Title"),
+            "Geladen");
+}
+
+// A hostile file of lines that cannot be read: all are counted, the first few kept, each
+// kept text short.
+TEST_F(RegistryFiles, LinesPassedOverAreCountedButFewAreKept) {
+  QByteArray text = kHeader + kKeyLine + QByteArray(1 << 20, 'x') + "\n";
+  for (int i = 0; i < 200000; ++i)
+    text += "x\n";
+  text += "\"Width\"=dword:00000320\n";
+  WriteFile(Path("Tavinor.reg"), text);
+  RegistryStore store(Path("Tavinor.reg"));
+  ASSERT_EQ(store.Load(), LoadResult::Loaded) << store.Problem().toStdString();
+  EXPECT_EQ(store.SkippedCount(), 200001);
+  ASSERT_EQ(store.Skipped().size(), RegistryStore::MaxSkippedKept);
+  EXPECT_EQ(store.Skipped()[0].Text.size(), RegistryStore::MaxSkippedText);
+  EXPECT_EQ(store.Skipped().back().Line, qsizetype(RegistryStore::MaxSkippedKept) + 3);
+  EXPECT_EQ(store.OpenKey("\\Software\\Orv\\Tavinor", false)->ReadInteger("Width"), 800);
+  // A load that follows starts afresh.
+  WriteFile(Path("Tavinor.reg"), kHeader + kMainSection);
+  ASSERT_EQ(store.Load(), LoadResult::Loaded);
+  EXPECT_EQ(store.SkippedCount(), 0);
+  EXPECT_TRUE(store.Skipped().empty());
+}
+
+// From a file that cannot be read as a whole, the values of one key are taken wherever
+// their lines can be read; a value never takes a line that is not its own.
+TEST_F(RegistryFiles, SalvageKeepsTheValuesOfAKeyThatCanBeRead) {
+  const QByteArray main = kMainSection + "\n";
+  const QByteArray others = kOtherSections + "\n";
+  const QByteArray tooLong(RegistryStore::MaxFileSize + 10, 'x');
+  struct Case {
+    const char* what;
+    QByteArray text;
+  };
+  const Case cases[] = {
+      {"NUL in another key",
+       kHeader + main + Bytes("[HKEY_CURRENT_USER\\X]\n\"A\"=\"\0\"\n\n") + others},
+      {"not UTF-8 in the key itself", kHeader + main + others + "\"6\"=\"/home/\xff/\"\n"},
+      {"a continuation line that is not text",
+       kHeader + main + others + "\"6\"=hex:2f,\\\n  \xff,00\n  61,2f\n"},
+      {"cut off in the key", kHeader + main + others + "\"6\"=\"/home/anna/Unvollst"},
+      {"cut off in a continued list", kHeader + main + others + "\"6\"=hex:2f,61,\\\n  62"},
+      {"no header", main + others + "\"6\"=dword:q\n"},
+      {"regedit's UTF-16 with a lone surrogate",
+       AsRegedit(kHeader + main + "[HKEY_CURRENT_USER\\X]\n\"A\"=\"") + Bytes("\x00\xd8") +
+           AsRegedit("\"\n\n" + others).mid(2)},
+      {"UTF-16 cut off", AsRegedit(kHeader + main + others + "\"6\"=\"/ho")},
+      {"too large",
+       kHeader + main + "[HKEY_CURRENT_USER\\X]\n\"A\"=\"" + tooLong + "\"\n\n" + others},
+      {"too large in a line of the key itself",
+       kHeader + main + others + "\"6\"=\"" + tooLong + "\"\n"},
+      {"the key in two sections, spelled otherwise",
+       kHeader + main +
+           "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\ProtectedFolders]\n\"1\"=\"/a/\"\n\n" +
+           Bytes("[HKEY_CURRENT_USER\\X]\n\"A\"=\"\0\"\n\n") +
+           QByteArray(others).replace("\\ProtectedFolders]", "\\protectedfolders]")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(Path("Tavinor.reg"), c.text);
+    RegistryStore store(Path("Tavinor.reg"));
+    ASSERT_EQ(store.Load(), LoadResult::Damaged);
+    EXPECT_EQ(store.Salvage(kProtectedKey), 5);
+    ExpectFiveProtectedFolders(store);
+    EXPECT_EQ(store.OpenKey("\\Software\\Orv\\Tavinor", false)->ValueNames(), QStringList());
+    EXPECT_EQ(store.OpenKey("\\Software\\Orv\\Tavinor", false)->SubkeyNames(),
+              QStringList({"ProtectedFolders"}));
+    EXPECT_FALSE(store.KeyExists("\\X"));
+  }
+  // Nothing to keep: a file with no such key, and a file that is gone.
+  WriteFile(Path("Tavinor.reg"), Bytes("\0\0\0"));
+  RegistryStore store(Path("Tavinor.reg"));
+  EXPECT_EQ(store.Salvage(kProtectedKey), 0);
+  EXPECT_FALSE(store.KeyExists("\\Software"));
+  QFile::remove(Path("Tavinor.reg"));
+  EXPECT_EQ(store.Salvage(kProtectedKey), 0);
 }
 
 TEST_F(RegistryFiles, FileCutOffInsideALineIsDamaged) {
@@ -412,6 +594,22 @@ TEST_F(RegistryFiles, SetAsideNeverReplacesAnEarlierFile) {
   // The name is free for a fresh file.
   ASSERT_TRUE(store.Save());
   EXPECT_EQ(store.Load(), LoadResult::Loaded);
+}
+
+TEST_F(RegistryFiles, AFileSetAsideGoesBackUnlessItsNameIsTaken) {
+  const QString file = Path("Tavinor.reg");
+  RegistryStore store(file);
+  WriteFile(file, "kaputt");
+  const QString aside = store.SetAside();
+  ASSERT_EQ(aside, file + ".damaged");
+  EXPECT_TRUE(store.PutBack(aside));
+  EXPECT_EQ(ReadFile(file), "kaputt");
+  EXPECT_EQ(Entries(), QStringList({"Tavinor.reg"}));
+  ASSERT_EQ(store.SetAside(), aside);
+  WriteFile(file, "neu");
+  EXPECT_FALSE(store.PutBack(aside));
+  EXPECT_EQ(ReadFile(file), "neu");
+  EXPECT_EQ(ReadFile(aside), "kaputt");
 }
 
 // --- Keys -----------------------------------------------------------------------------------

@@ -17,7 +17,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,6 +85,18 @@ protected:
     return closed;
   }
   int Width(int column) const { return main->ListView->header()->sectionSize(column); }
+  // Whether the list shows the file's row with a check box.
+  bool HasCheckBox(const std::string& path) {
+    PNode row = NoNode;
+    main->Tree().ForEachNode([&](PNode n) {
+      if (main->Tree().GetNodeKind(n) == nkDuplicate && main->Tree().NodeData(n)->Path() == path)
+        row = n;
+    });
+    EXPECT_NE(row, NoNode) << path;
+    const QModelIndex cell = main->ListView->Model().IndexOf(row);
+    return cell.data(Qt::CheckStateRole).isValid() &&
+           (main->ListView->Model().flags(cell) & Qt::ItemIsUserCheckable);
+  }
   std::vector<bool> Ticks() const {
     std::vector<bool> ticks;
     for (int i = 0; i < options->ExportSummary->count(); ++i)
@@ -502,12 +516,218 @@ TEST_F(Settings, AFileCutOffInALineIsKeptAsideAndTheDefaultsStay) {
   EXPECT_FALSE(options->SaveSettings->isChecked());
   EXPECT_EQ(Width(0), 310);
   EXPECT_EQ(ReadFile(File() + ".damaged"), cut);
-  EXPECT_FALSE(QFileInfo::exists(File()));
+  EXPECT_NE(ReadFile(File()), cut);
   options->SaveSettings->setChecked(true);
   ASSERT_TRUE(End());
   EXPECT_EQ(ReadFile(File() + ".damaged"), cut);
   RegistryStore store(File());
   EXPECT_EQ(store.Load(), RegistryStore::LoadResult::Loaded);
+}
+
+// Five protected folders, the first one given, as the program stores them: the last one
+// not UTF-8, so stored as bytes.
+std::vector<std::string> FiveFolders(const std::string& first) {
+  return {first, "/home/anna/Belege/", "/media/Sicherung/Fotos \"alt\"/", "/home/anna/Zeile/",
+          "/home/M\xFCller/"};
+}
+QByteArray ProtectedSection(const std::vector<std::string>& folders) {
+  QByteArray text = "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\ProtectedFolders]\n";
+  for (size_t i = 0; i + 1 < folders.size(); ++i) {
+    text += "\"" + QByteArray::number(qulonglong(i + 1)) + "\"=\"" +
+            QByteArray::fromStdString(folders[i]).replace("\"", "\\\"") + "\"\n";
+  }
+  text += "\"" + QByteArray::number(qulonglong(folders.size())) + "\"=hex:";
+  const QByteArray last = QByteArray::fromStdString(folders.back()).toHex(',');
+  return text + last.left(21) + "\\\n  " + last.mid(21) + "\n";
+}
+
+// One line that cannot be read costs only itself: it is named with the file, and every
+// other value is used, the protected folders among them, so a file in one of them gets no
+// check box. At the end the file is kept before it is written anew without the line.
+TEST_F(Settings, ALineThatCannotBeReadCostsOnlyItselfAndProtectionStays) {
+  TempTree t;
+  const std::string one = t.File("a/one.txt", "gleich"), two = t.File("b/two.txt", "gleich");
+  const std::vector<std::string> folders = FiveFolders(t.Root() + "a/");
+  const QByteArray text =
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
+      "\"SaveSettings\"=dword:00000001\n"
+      "\"Width\"=dword:qq\n"
+      "\"Height\"=dword:000001f4\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\Export]\n"
+      "\"Title\"=\"Geladen\"\n\n" +
+      ProtectedSection(folders);
+  WriteFile(text);
+  Start();
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text,
+            "Die gespeicherten Einstellungen in \"" + File() +
+                "\" enthalten Zeilen, die nicht gelesen werden können:\r\nZeile 5: "
+                "\"Width\"=dword:qq – Ungültiger DWORD-Wert (erwartet: 1 bis 8 Hex-Ziffern).");
+  EXPECT_TRUE(options->SaveSettings->isChecked());
+  EXPECT_EQ(main->height(), 500);
+  EXPECT_EQ(options->ExportTitle->text(), "Geladen");
+  EXPECT_EQ(main->Protection().List(), folders);
+  main->ScanObject().Roots = {QString::fromStdString(t.Root())};
+  main->ScanObject().Execute();
+  ASSERT_EQ(main->ScanObject().CountNodes(nkDuplicate), 2);
+  EXPECT_FALSE(HasCheckBox(one));
+  EXPECT_TRUE(HasCheckBox(two));
+
+  desktop.boxes.clear();
+  ASSERT_TRUE(End());
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_TRUE(desktop.boxes[0].text.contains("Zeile 5: \"Width\"=dword:qq"))
+      << desktop.boxes[0].text.toStdString();
+  EXPECT_TRUE(desktop.boxes[0].text.endsWith(
+      "Die Datei wurde als \"" + File() +
+      ".damaged\" aufbewahrt; die Einstellungen werden in einer neuen Datei gespeichert."))
+      << desktop.boxes[0].text.toStdString();
+  EXPECT_EQ(ReadFile(File() + ".damaged"), text);
+  desktop.boxes.clear();
+  Start();
+  EXPECT_TRUE(desktop.boxes.empty());
+  EXPECT_EQ(main->height(), 500);
+  EXPECT_EQ(main->Protection().List(), folders);
+}
+
+// With the box unticked the program's key leaves the file at the end; a file with a line
+// that cannot be read is kept first, so that the line is not lost unseen.
+TEST_F(Settings, ALineThatCannotBeReadIsKeptWhenTheKeyIsDeleted) {
+  const QByteArray text =
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
+      "\"SaveSettings\"=dword:00000001\n"
+      "\"Width\"=dword:qq\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Andere]\n"
+      "\"Wert\"=\"bleibt\"\n";
+  WriteFile(text);
+  Start();
+  options->SaveSettings->setChecked(false);
+  desktop.boxes.clear();
+  ASSERT_TRUE(End());
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_TRUE(desktop.boxes[0].text.endsWith(
+      "Die Datei wurde als \"" + File() +
+      ".damaged\" aufbewahrt; an ihrer Stelle steht eine neue Datei ohne die Einstellungen von "
+      "Tavinor."))
+      << desktop.boxes[0].text.toStdString();
+  EXPECT_EQ(ReadFile(File() + ".damaged"), text);
+  RegistryStore store(File());
+  ASSERT_EQ(store.Load(), RegistryStore::LoadResult::Loaded);
+  EXPECT_FALSE(store.KeyExists(MainKey));
+  EXPECT_EQ(store.OpenKey("\\Software\\Andere", false)->ReadString("Wert"), "bleibt");
+}
+
+// A file that cannot be read as a whole is kept aside, and the protected folders that can be
+// read from it stay protected: in that run, and in every run after it until the settings
+// are saved, each of which says so again.
+TEST_F(Settings, ADamagedFileKeepsItsProtectedFoldersUntilTheSettingsAreSaved) {
+  const std::vector<std::string> folders = FiveFolders("/home/anna/Fotos/");
+  const QByteArray header = "Windows Registry Editor Version 5.00\n\n";
+  const QByteArray mainKey =
+      "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
+      "\"SaveSettings\"=dword:00000001\n"
+      "\"Height\"=dword:000001f4\n\n";
+  const QByteArray protectedKey = ProtectedSection(folders);
+  const QByteArray exportKey = "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\Export]\n\"Title\"=\"";
+  struct Case {
+    const char* what;
+    QByteArray text;
+  };
+  const Case cases[] = {
+      {"not text", header + mainKey + exportKey + QByteArray("Gel\0aden\"\n\n", 11) + protectedKey},
+      {"cut off", header + mainKey + exportKey + "Geladen\"\n\n" + protectedKey +
+                      "\"6\"=\"/home/anna/Unvollst"},
+      {"too large", header + mainKey + exportKey + QByteArray(RegistryStore::MaxFileSize, 'x') +
+                        "\"\n\n" + protectedKey},
+      {"no header", mainKey + exportKey + "Geladen\"\n\n" + protectedKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(Folder()).removeRecursively();
+    WriteFile(c.text);
+    desktop.boxes.clear();
+    Start();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    const QString first = desktop.boxes[0].text;
+    EXPECT_TRUE(first.startsWith("Die gespeicherten Einstellungen in \"" + File() +
+                                 "\" können nicht gelesen werden."))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains("Die Datei wurde als \"" + File() +
+                               ".damaged\" aufbewahrt; Tavinor verwendet die "
+                               "Standardeinstellungen. 5 geschützte Verzeichnisse ließen sich "
+                               "aus ihr lesen und bleiben geschützt. Diese Meldung erscheint bei "
+                               "jedem Start,"))
+        << first.toStdString();
+    EXPECT_EQ(desktop.boxes[0].flags, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(main->Protection().List(), folders);
+    EXPECT_FALSE(options->SaveSettings->isChecked());
+    EXPECT_NE(main->height(), 500);
+    ASSERT_TRUE(End());
+
+    for (int run = 0; run < 2; ++run) {
+      desktop.boxes.clear();
+      Start();
+      ASSERT_EQ(desktop.boxes.size(), 1u);
+      EXPECT_EQ(desktop.boxes[0].text,
+                "Die gespeicherten Einstellungen in \"" + File() +
+                    "\" konnten nicht gelesen werden und wurden als \"" + File() +
+                    ".damaged\" aufbewahrt; Tavinor verwendet die Standardeinstellungen. 5 "
+                    "geschützte Verzeichnisse ließen sich aus ihr lesen und bleiben geschützt. "
+                    "Diese Meldung erscheint bei jedem Start, bis Tavinor die Einstellungen "
+                    "wieder speichert; dazu setzen Sie in den Optionen (Seite \"Ansicht\") das "
+                    "Häkchen bei \"Einstellungen dauerhaft speichern\".");
+      EXPECT_EQ(main->Protection().List(), folders);
+      EXPECT_FALSE(options->SaveSettings->isChecked());
+      ASSERT_TRUE(End());
+    }
+    EXPECT_TRUE(ReadFile(File() + ".damaged") == c.text);
+
+    // Saved once, the settings are the user's again.
+    Start();
+    options->SaveSettings->setChecked(true);
+    ASSERT_TRUE(End());
+    desktop.boxes.clear();
+    Start();
+    EXPECT_TRUE(desktop.boxes.empty());
+    EXPECT_EQ(main->Protection().List(), folders);
+    EXPECT_TRUE(options->SaveSettings->isChecked());
+    ASSERT_TRUE(End());
+  }
+}
+
+// When no file can be written in the damaged one's place (a full disk), the damaged file
+// goes back, so that the next run reads its folders from it again.
+TEST_F(Settings, ADamagedFileThatCannotBeReplacedStaysInPlace) {
+  const std::vector<std::string> folders = FiveFolders("/home/anna/Fotos/");
+  const QByteArray text = "Windows Registry Editor Version 5.00\n\n" + ProtectedSection(folders) +
+                          "\"6\"=\"/home/anna/Unvollst";
+  WriteFile(text);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const sighandler_t handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = saved;
+  limit.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  Start();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, handler);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_TRUE(desktop.boxes[0].text.contains(
+      "Die Datei bleibt unverändert; Tavinor verwendet die Standardeinstellungen. 5 geschützte "
+      "Verzeichnisse ließen sich aus ihr lesen und bleiben geschützt. Die Einstellungen können "
+      "nicht in"))
+      << desktop.boxes[0].text.toStdString();
+  EXPECT_EQ(desktop.boxes[0].flags, MB_OK | MB_ICONERROR);
+  EXPECT_EQ(main->Protection().List(), folders);
+  EXPECT_EQ(ReadFile(File()), text);
+  EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList({"Tavinor.reg"}));
+  ASSERT_TRUE(End());
+  desktop.boxes.clear();
+  Start();
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(main->Protection().List(), folders);
 }
 
 TEST_F(Settings, AStoreThatCannotBeWrittenKeepsTheProgramOpen) {
