@@ -3,6 +3,7 @@
 // short in the middle, or its piece's hash shared with another piece, it is no one's copy;
 // mounts are not entered, a file mounted over another is not listed, and path length does
 // not matter.
+#include "../support/ChangeTime.h"
 #include "../support/FileRecord.h"
 #include "SearchFixture.h"
 #include "engine/ContentComparer.h"
@@ -27,13 +28,7 @@ namespace {
 void RewriteKeepingTimes(const std::string& path) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  for (timespec now{};;) {
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (Nanoseconds(now) > Nanoseconds(st.st_ctim))
-      break;
-    const timespec moment{0, 1000000};
-    ::nanosleep(&moment, nullptr);
-  }
+  LetChangeTimePass(st);
   const int fd = ::open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::pwrite(fd, "?", 1, 0), 1);

@@ -214,4 +214,59 @@ TEST_F(Links, AChangedTargetMakesTheNextUnchangedCopyTheTarget) {
   }
 }
 
+// The copy that stays is written to, its times put back, at a step of the command on the
+// first copy: that change is never taken for the command's own, so the second copy is not
+// given the changed contents, and the contents the search found still exist.
+TEST_F(Links, AChangeToTheKeptCopyAtAStepIsNotTakenForTheCommandsOwn) {
+  const std::string found(16, 'f');
+  for (const FileStep step : {FileStep::Linked, FileStep::Exchange, FileStep::Unlink}) {
+    SCOPED_TRACE(int(step));
+    TempTree t;
+    const std::string c1 = t.File("c1/f.dat", found), c2 = t.File("c2/f.dat", found);
+    const std::string kept = t.File("k/f.dat", found);
+    SearchFolder(t);
+    scan->SortBy(colDir, SortDirection::Ascending);  // c1, c2, k
+    Tick(c1);
+    Tick(c2);
+    AtStep race(step, c1, [&] { RewriteKeepingTimes(kept, std::string(16, 'X')); });
+    desktop.boxes.clear();
+    desktop.answer = IDYES;
+    main->ReplaceWithLinksClick();
+    EXPECT_EQ(Contents(c2), QByteArray::fromStdString(found));
+    EXPECT_NE(InodeOf(c2), InodeOf(kept));
+    EXPECT_TRUE(Ticked(Row(c2)));
+    // The first copy stands as it was where the change came before its old file went.
+    if (step != FileStep::Linked)
+      EXPECT_EQ(Contents(c1), QByteArray::fromStdString(found));
+    for (const char* folder : {"c1", "c2", "k"})
+      EXPECT_TRUE(Leftovers(t.Root() + folder).empty()) << folder;
+  }
+}
+
+// Deleting: a file and another name of it (a hard link), and a copy elsewhere, the file and
+// the copy ticked. The other name is written to, its times put back, at the moment the file
+// is removed: it no longer counts as a copy, and the copy elsewhere, the last of what the
+// search found, stays.
+TEST_F(Marking, AHardLinkChangedWhileItsOtherNameGoesIsNoCopy) {
+  const std::string found(16, 'f');
+  for (const FileStep step : {FileStep::TakeOut, FileStep::Unlink}) {
+    SCOPED_TRACE(int(step));
+    TempTree t;
+    const std::string tick = t.File("a/tick.dat", found), keep = t.Root() + "a/keep.dat";
+    ASSERT_EQ(::link(tick.c_str(), keep.c_str()), 0);
+    const std::string other = t.File("b/tick.dat", found);
+    SearchFolder(t);
+    scan->SortBy(colDir, SortDirection::Ascending);  // the pair in a/ first
+    Tick(tick);
+    Tick(other);
+    AtStep race(step, tick, [&] { RewriteKeepingTimes(keep, std::string(16, 'X')); });
+    desktop.boxes.clear();
+    desktop.answer = IDYES;
+    main->DeleteSelectedClick();
+    EXPECT_EQ(Contents(other), QByteArray::fromStdString(found));
+    EXPECT_EQ(Contents(keep), QByteArray(16, 'X'));
+    EXPECT_TRUE(Leftovers(t.Root() + "a").empty());
+  }
+}
+
 }  // namespace

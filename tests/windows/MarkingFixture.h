@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../support/AppFixture.h"
+#include "../support/ChangeTime.h"
 #include "engine/NodeCompare.h"
 #include "platform/MyShell.h"
 #include "platform/FileSteps.h"
@@ -88,6 +89,7 @@ inline void ShiftModified(const std::string& path, int64_t nanoseconds) {
 inline void RewriteKeepingTimes(const std::string& path, std::string_view contents) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  LetChangeTimePass(st);
   const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, contents.data(), contents.size()), ssize_t(contents.size()));
