@@ -175,4 +175,40 @@ TEST_F(Reasons, EachRefusalIsListedWithItsReasonAndTheCopyStays) {
     }
 }
 
+// Copies that cannot take a link, one after the other in a group: each refusal is found
+// before the copy that stays gains a name, so it stays as it was, and every copy gets its
+// own reason, whatever was tried before it.
+TEST_F(Reasons, RefusedLinksLeaveTheCopyThatStaysAsItWas) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root";
+  TempTree t;
+  const std::string kept = t.File("a/f.dat", "same"), owner = t.File("b/f.dat", "same");
+  const std::string fixed = t.File("c/f.dat", "same"), rights = t.File("d/f.dat", "same");
+  ASSERT_EQ(::chown(owner.c_str(), 65534, 65534), 0);
+  Shell("chattr +i '" + fixed + "'");
+  ASSERT_EQ(::chmod(rights.c_str(), 0640), 0);
+  SearchFolder(t);
+  scan->SortBy(colDir, SortDirection::Ascending);
+  for (const std::string& path : {owner, fixed, rights})
+    Tick(path);
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(kept.c_str(), &before), 0);
+  desktop.boxes.clear();
+  desktop.answer = IDYES;
+  main->ReplaceWithLinksClick();
+  ASSERT_EQ(::stat(kept.c_str(), &after), 0);
+  Shell("chattr -i '" + fixed + "'");
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  const QString others = " (andere Besitzer oder Rechte als die verbleibende Kopie)";
+  EXPECT_EQ(desktop.boxes[1].text,
+            "Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:     "
+            "\r\n\r\n" +
+                Native(owner) + others + "\r\n" + Native(fixed) +
+                " (die Datei ist unveränderlich)\r\n" + Native(rights) + others);
+  EXPECT_EQ(after.st_nlink, 1u);
+  EXPECT_EQ(Nanoseconds(after.st_ctim), Nanoseconds(before.st_ctim));
+  for (const char* folder : {"b", "c", "d"})
+    EXPECT_TRUE(Leftovers(t.Root() + folder).empty()) << folder;
+}
+
 }  // namespace
