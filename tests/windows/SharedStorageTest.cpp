@@ -136,6 +136,10 @@ TEST_F(Sharing, WhatCannotShareIsListedWithItsReason) {
       {"rewritten in the last moment, times restored", nullptr, FileStep::Share,
        [](const std::string& p) { RewriteKeepingTimes(p, Content('g')); },
        "der Inhalt weicht von der Kopie ab", QByteArray::fromStdString(Content('g')), true},
+      {"its permissions changed after the search",
+       [](const std::string& p) { ASSERT_EQ(::chmod(p.c_str(), 0600), 0); }, FileStep::Share,
+       nullptr, "die Datei wurde seit der Suche verändert", QByteArray::fromStdString(Content('f')),
+       true},
       {"another file put in its place in the last moment", nullptr, FileStep::Share,
        [](const std::string& p) { ReplaceKeepingTimes(p, Content('h')); },
        "nicht mehr die gefundene Datei", QByteArray::fromStdString(Content('h')), false},
@@ -194,6 +198,45 @@ TEST_F(Sharing, ACopyWithoutAnUntickedOrOnAnotherFileSystemIsListed) {
   EXPECT_EQ(desktop.boxes[1].text, Failed + lines.join("\r\n"));
   for (const std::string& p : {kept, lonely, lonely2})
     EXPECT_FALSE(SharesBlocks(p)) << p;
+}
+
+// The first copy that stays cannot take the file (another file system): the next one does,
+// as with links.
+TEST_F(Sharing, EachCopyThatStaysIsTriedInTurn) {
+  LoopMount tmpfs(tree.Root(), "tmpfs");
+  ASSERT_TRUE(tmpfs.Mounted());
+  const std::string away = tmpfs.Dir() + "away.bin";
+  {
+    QFile f(QString::fromStdString(away));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(Content('f')));
+  }
+  const std::string kept = File("a/kept.bin", Content('f')), copy = File("b/copy.bin", Content('f'));
+  Search({btrfs.Dir(), tmpfs.Dir()});
+  scan->SortBy(colDir, SortDirection::Descending);
+  ASSERT_EQ(Paths(GroupOf(copy)), (std::vector<std::string>{away, copy, kept}));
+  Tick(copy);
+  desktop.answer = IDYES;
+  main->ShareStorageClick();
+  ASSERT_EQ(desktop.boxes.size(), 1u) << desktop.boxes.back().text.toStdString();
+  EXPECT_TRUE(SharesBlocks(copy));
+  EXPECT_TRUE(SharesBlocks(kept));
+  EXPECT_FALSE(Ticked(Row(copy)));
+}
+
+// An unchangeable copy cannot share its blocks, and the list says so in those words.
+TEST_F(Sharing, AnUnchangeableCopyIsNamedSo) {
+  File("a/kept.bin", Content('f'));
+  const std::string copy = File("b/copy.bin", Content('f'));
+  ASSERT_EQ(std::system(("chattr +i '" + copy + "'").c_str()), 0);
+  Search({btrfs.Dir()});
+  Tick(copy);
+  desktop.answer = IDYES;
+  main->ShareStorageClick();
+  ASSERT_EQ(std::system(("chattr -i '" + copy + "'").c_str()), 0);
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  EXPECT_EQ(desktop.boxes[1].text, Failed + Native(copy) + " (die Datei ist unveränderlich)");
+  EXPECT_FALSE(SharesBlocks(copy));
 }
 
 // A search marks the duplicates whose blocks are shared, here through a copy made with
