@@ -297,4 +297,44 @@ TEST_F(Protection, SelectionHelpersOnGroupsOfThree) {
   }
 }
 
+// A ticked file whose folder is protected afterwards loses its tick, and delete ticked
+// leaves it.
+TEST_F(Protection, ATickedFileWhoseFolderIsThenProtectedStays) {
+  SearchCopies();
+  Tick(one);
+  Tick(two);
+  ProtectFolderOf(one);
+  EXPECT_FALSE(Ticked(Row(one)));
+  desktop.boxes.clear();
+  desktop.answer = IDYES;
+  main->DeleteSelectedClick();
+  EXPECT_TRUE(Exists(one));
+  EXPECT_FALSE(Exists(two));
+}
+
+// An unreadable file in a protected folder is protected like every other row: it shows the
+// lock, and deleting it is refused with the reason.
+TEST_F(Protection, AnUnreadableFileInAProtectedFolderIsProtectedToo) {
+  SearchCopies();
+  // As root every file is readable, so the row is made the way the search makes it.
+  const PNode row = Row(big);
+  Tree().SetNodeKind(row, nkDenied);
+  Tree().SetCheckType(row, ctNone);
+  scan->GroupDeniedFiles();
+  ProtectFolderOf(one);  // a/ holds one and big
+  EXPECT_EQ(list->Model().IndexOf(row).data(Qt::ToolTipRole).toString(),
+            "Geschützt: " + Native(tree.Root() + "a/"));
+  list->SelectNode(row);
+  desktop.boxes.clear();
+  desktop.answer = IDYES;
+  main->FileDeleteClick();
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  ExpectBox(desktop.boxes[0],
+            QStringLiteral("Die Datei \"big.bin\" liegt im geschützten Verzeichnis \"%1\" und "
+                           "wird nicht gelöscht.")
+                .arg(Native(tree.Root() + "a/")),
+            48);
+  EXPECT_TRUE(Exists(big));
+}
+
 }  // namespace
