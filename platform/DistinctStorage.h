@@ -31,7 +31,9 @@ public:
   static DistinctStorage OfThisProcess();
 
   SameStorage Compare(const Fi& a, const Fi& b);
-  bool Distinct(const Fi& a, const Fi& b) { return Compare(a, b) == SameStorage::No; }
+  // The file lies on a plain local file system, where only another name of the same inode
+  // can be the same file.
+  bool OnPlainStorage(const Fi& file) { return mountOf(file).kind == Kind::Local; }
 
   // The server named by a network mount's source ("host:/export", "//host/share",
   // "user@host:folder", "https://host/..."); empty where it names none.

@@ -3,6 +3,7 @@
 
 #include "engine/MyScanObject.h"
 #include "engine/NodeCompare.h"
+#include "platform/DistinctStorage.h"
 #include "platform/MyShell.h"
 #include "platform/TreeList.h"
 #include "windows/ColorSwatch.h"
@@ -89,6 +90,23 @@ bool TResultListView::SharesBlocks(PNode node) const {
   return fi && tree_.GetNodeKind(node) == nkDuplicate && fi->SharedBlocks;
 }
 
+PNode TResultListView::SeenTwiceAs(PNode node, DistinctStorage& storage, SameStorage& how) const {
+  const Fi* fi = tree_.NodeData(node);
+  if (!fi || tree_.GetNodeKind(node) != nkDuplicate)
+    return NoNode;
+  const bool plain = storage.OnPlainStorage(*fi);
+  for (PNode n = tree_.FirstChildOf(tree_.ParentOf(node)); n != NoNode;
+       n = tree_.NextSiblingOf(n)) {
+    if (n == node || tree_.GetNodeKind(n) != nkDuplicate ||
+        (plain && storage.OnPlainStorage(*tree_.NodeData(n))))
+      continue;
+    how = storage.Compare(*fi, *tree_.NodeData(n));
+    if (how == SameStorage::Overlay || how == SameStorage::ThisMachine)
+      return n;
+  }
+  return NoNode;
+}
+
 int TResultListView::GetOverlays(PNode node, int column) {
   if (column != colName)
     return NoOverlay;
@@ -112,6 +130,24 @@ QString TResultListView::GetHint(PNode node, int column) {
     lines << QStringLiteral("Harte Verknüpfung: belegt keinen zusätzlichen Speicherplatz");
   if (SharesBlocks(node))
     lines << QStringLiteral("Teilt seinen Speicher mit anderen Dateien");
+  DistinctStorage storage = DistinctStorage::OfThisProcess();
+  SameStorage how = SameStorage::No;
+  if (tree_.GetNodeKind(node) == nkGroup) {
+    for (PNode n = tree_.FirstChildOf(node); n != NoNode; n = tree_.NextSiblingOf(n))
+      if (!storage.OnPlainStorage(*tree_.NodeData(n)) && SeenTwiceAs(n, storage, how) != NoNode) {
+        lines << QStringLiteral(
+            "Manche Dateien dieser Gruppe sind womöglich dieselbe Datei, auf "
+            "anderem Weg gesehen: Sie zählen nicht als Kopien.");
+        break;
+      }
+  } else if (const PNode other = SeenTwiceAs(node, storage, how); other != NoNode) {
+    lines << (how == SameStorage::Overlay
+                  ? QStringLiteral("Womöglich dieselbe Datei wie \"%1\", durch ein Overlay "
+                                   "gesehen: keine zweite Kopie")
+                  : QStringLiteral("Womöglich dieselbe Datei wie \"%1\", über eine Netzwerk- "
+                                   "oder FUSE-Freigabe gesehen: keine zweite Kopie"))
+                 .arg(DisplayText(tree_.NodeData(other)->Path()));
+  }
   return lines.join(u'\n');
 }
 

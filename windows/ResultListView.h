@@ -9,8 +9,10 @@
 
 #include <functional>
 
+class DistinctStorage;
 class TreeList;
 class TScanObject;
+enum class SameStorage;
 
 class TResultListView : public TreeListCallbacks {
 public:
@@ -28,6 +30,9 @@ public:
   bool LinkedToAnother(PNode node) const;
   // The row's file shares blocks with other files (a reflink), as last asked.
   bool SharesBlocks(PNode node) const;
+  // A member of the row's group that may be the row's own file seen another way (through an
+  // overlay, or a network or FUSE mount of this machine), with how; NoNode when none.
+  PNode SeenTwiceAs(PNode node, DistinctStorage& storage, SameStorage& how) const;
 
   QString ListViewGetText(PNode node, int column) const;
   // The colour of the row's text, or none for the list's normal colour.
