@@ -3,7 +3,7 @@
 // short in the middle, or its piece's hash shared with another piece, it is no one's copy;
 // mounts are not entered, a file mounted over another is not listed, and path length does
 // not matter.
-#include "../support/ChangeTime.h"
+#include "../support/FileChanges.h"
 #include "../support/FileRecord.h"
 #include "SearchFixture.h"
 #include "engine/ContentComparer.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../support/AppFixture.h"
-#include "../support/ChangeTime.h"
+#include "../support/FileChanges.h"
 #include "engine/NodeCompare.h"
 #include "platform/MyShell.h"
 #include "platform/FileSteps.h"
@@ -73,43 +73,6 @@ constexpr int ErrorFlags = 16;
 inline bool Exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
-}
-
-// Moves the modification time by the given nanoseconds, keeping size and contents.
-inline void ShiftModified(const std::string& path, int64_t nanoseconds) {
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  int64_t ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec + nanoseconds;
-  timespec times[2] = {{0, UTIME_OMIT}, {time_t(ns / 1000000000), long(ns % 1000000000)}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-// Writes new contents over the file and sets its times back, as "cp -p" and "touch -r"
-// do: only the change time tells.
-inline void RewriteKeepingTimes(const std::string& path, std::string_view contents) {
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  LetChangeTimePass(st);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, contents.data(), contents.size()), ssize_t(contents.size()));
-  ::close(fd);
-  const timespec times[2] = {st.st_atim, st.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-// Puts another file with the same size and times in the file's place: only the inode tells.
-inline void ReplaceKeepingTimes(const std::string& path, std::string_view contents) {
-  const std::string other = path + ".other";
-  const int fd = ::open(other.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, contents.data(), contents.size()), ssize_t(contents.size()));
-  ::close(fd);
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  const timespec times[2] = {st.st_atim, st.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
-  ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
 }
 
 class Marking : public AppFixtureOf<ScriptedDesktop> {
