@@ -8,6 +8,9 @@
 #include "windows/f_Status.h"
 
 #include <X11/keysym.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QLabel>
@@ -114,6 +117,54 @@ TEST(UserDelete, EnterDoesNotDeleteALastCopy) {
     EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate); }), 2);
     EXPECT_TRUE(s.CloseProgram());
   });
+}
+
+// An overlay searched together with its lower folder: the file and its name through the
+// overlay are one file, so deleting it from the row's menu asks about the last copy, and
+// "Nein" keeps it.
+TEST(UserDelete, AFileAndItsNameThroughAnOverlayAreNoTwoCopies) {
+  if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+      ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "mounting needs root";
+  TempTree tree;
+  const std::string lower = tree.Dir("Fotos"), merged = tree.Dir("Ansicht");
+  const std::string only = tree.File("Fotos/Bild.jpg", std::string(9000, 'b'));
+  const std::string options = "lowerdir=" + lower + ",upperdir=" + tree.Dir("oben") +
+                              ",workdir=" + tree.Dir("arbeit");
+  ASSERT_EQ(::mount("overlay", merged.c_str(), "overlay", 0, options.c_str()), 0);
+  UserSession s;
+  s.Run({lower, merged}, [&] {
+    TStatusForm* progress = s.Forms().StatusForm;
+    ASSERT_TRUE(s.WaitFor([&] {
+      return progress->isVisible() && s.Main()->ScanObject().Stopped &&
+             s.Main()->ScanObject().CountNodes(nkDuplicate) == 2;
+    }));
+    s.Click(progress->CancelButton);
+    s.AwaitMainWindow();
+    const ResultTree& t = s.Main()->Tree();
+    const PNode row = s.Gui([&] {
+      for (PNode n = t.FirstChildOf(t.FirstNode()); n != NoNode; n = t.NextSiblingOf(n))
+        if (t.NodeData(n)->Path() == only)
+          return n;
+      return NoNode;
+    });
+    ASSERT_NE(row, NoNode);
+    s.ChooseFromRowMenu(row, "Löschen");
+    EXPECT_EQ(s.MessageBoxText(), "Soll die Datei \"Bild.jpg\" wirklich gelöscht werden?");
+    s.AnswerMessageBox("Ja");
+    ASSERT_TRUE(s.WaitFor([] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      return box && box->text().startsWith("Von der Datei \"Bild.jpg\" bliebe keine");
+    }));
+    EXPECT_TRUE(s.MessageBoxText().contains("womöglich dieselbe Datei, auf anderem Weg gesehen"));
+    s.Shot(QApplication::activeModalWidget(), "seen-twice-question.png");
+    s.AnswerMessageBox("Nein");
+    EXPECT_TRUE(s.WaitFor([] { return !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(std::filesystem::exists(only));
+    EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate); }), 2);
+    EXPECT_TRUE(s.CloseProgram());
+  });
+  ::umount2(merged.c_str(), MNT_DETACH);
 }
 
 }  // namespace
