@@ -171,6 +171,8 @@ std::set<std::string> Threads() {
 
 TEST(TwoComparers, EveryThreadOfASearchRunsAtThePriorityOfTheSearch) {
   HangGuard guard;
+  // Slow reads keep every thread alive over many refreshes, however busy the machine.
+  CountReads reads;
   Search s;
   PutPairs(s);
   const std::set<std::string> before = Threads();
