@@ -1,8 +1,10 @@
 // The command line.
 #include "app/CommandLine.h"
 
-#include <sys/stat.h>
-#include <cerrno>
+#include "engine/MountInfo.h"
+#include "engine/RootFolder.h"
+
+#include <optional>
 
 namespace {
 
@@ -20,6 +22,7 @@ CommandLine Failed(const std::string& why) {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              const std::string& workingDir) {
   CommandLine line;
+  std::optional<MountInfo> mounts;
   bool options = true;
   for (const std::string& argument : arguments) {
     if (options && argument == "--") {
@@ -38,15 +41,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       return Failed("Unbekannte Option \"" + argument + "\".");
     if (argument.empty())
       return Failed("Ein leeres Argument ist kein Verzeichnis.");
-    const std::string folder =
-        argument[0] == '/' ? argument
-                           : workingDir + (workingDir.empty() || workingDir.back() != '/' ? "/" : "") +
-                                 argument;
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
+    // Without a working folder (gone, or out of reach), a relative folder leads nowhere.
+    const std::string folder = argument[0] == '/' || workingDir.empty()
+                                   ? argument
+                                   : workingDir + (workingDir.back() != '/' ? "/" : "") + argument;
+    // Step by step, so that no path is too long; a folder on a mount that may hang is
+    // left to the search, which waits for it with the windows alive.
+    if (!mounts)
+      mounts = MountInfo::OfThisProcess();
+    switch (FindRootFolder(folder, &*mounts).state) {
+    case RootFolder::State::Missing:
       return Failed("\"" + argument + "\" gibt es nicht.");
-    if (!S_ISDIR(st.st_mode))
+    case RootFolder::State::NotFolder:
       return Failed("\"" + argument + "\" ist kein Verzeichnis.");
+    case RootFolder::State::Folder:
+    case RootFolder::State::MayHang:
+      break;
+    }
     line.folders.push_back(folder);
   }
   return line;

@@ -12,7 +12,8 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. Relative folders are taken from
-// workingDir; an argument that is no folder, or an option it does not know, is an error.
+// workingDir (none when it is empty); an argument that is no folder, or an option it does
+// not know, is an error. Folders on a mount that may hang are taken unseen.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              const std::string& workingDir);
 

@@ -3,18 +3,20 @@
 #include "app/CommandLine.h"
 #include "platform/ProcessPriority.h"
 
-#include <QApplication>
 #include <unistd.h>
-#include <climits>
+#include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
   // Before Qt starts: help, the version and a wrong argument need no window, nor a screen.
-  char cwd[PATH_MAX];
-  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
-                                            ::getcwd(cwd, sizeof cwd) ? cwd : "/");
+  // Allocated: a working folder may be longer than PATH_MAX.
+  char* cwd = ::getcwd(nullptr, 0);
+  const CommandLine line =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), cwd ? cwd : "");
+  std::free(cwd);
   switch (line.action) {
   case CommandLine::Action::Help:
     std::fputs(HelpText().c_str(), stdout);

@@ -70,6 +70,10 @@ bool IsFuseFileSystem(std::string_view type) {
   return type.substr(0, 4) == "fuse";
 }
 
+bool MayHang(const MountInfoEntry& mount) {
+  return IsNetworkFileSystem(mount.fsType, mount.source) || IsFuseFileSystem(mount.fsType);
+}
+
 std::string UnescapeMountField(std::string_view field) {
   const auto octal = [](char c) { return c >= '0' && c <= '7'; };
   std::string out;
@@ -177,7 +181,12 @@ MountInfo::Place MountInfo::PlaceOf(std::string_view folder) const {
   return place;
 }
 
+const MountInfoEntry* MountInfo::MountAt(std::string_view path) const {
+  const auto it = byPoint_.find(std::string(withoutSlash(path)));
+  return it == byPoint_.end() ? nullptr : &entries_[it->second];
+}
+
 bool MountInfo::MayHang(std::string_view path) const {
   const MountInfoEntry* m = MountOf(path);
-  return m && (IsNetworkFileSystem(m->fsType, m->source) || IsFuseFileSystem(m->fsType));
+  return m && ::MayHang(*m);
 }

@@ -34,6 +34,8 @@ public:
   // The mount that holds path (absolute, as the file system spells it): the one with the
   // longest mount point at or above it; null when the text listed none.
   const MountInfoEntry* MountOf(std::string_view path) const;
+  // The mount whose mount point is path itself; null when path is no mount point.
+  const MountInfoEntry* MountAt(std::string_view path) const;
 
   // Where a folder is, whatever path or mount reaches it: its file system and the path
   // within that file system, ending with '/'.
@@ -55,6 +57,8 @@ private:
 // Network file systems: a server that does not answer makes every call on them wait.
 bool IsNetworkFileSystem(std::string_view type, std::string_view source);
 bool IsFuseFileSystem(std::string_view type);
+// Touching anything on the mount may wait for a server or a helper process.
+bool MayHang(const MountInfoEntry& mount);
 
 // Decodes the octal escapes (\040 for a space) of a mountinfo field.
 std::string UnescapeMountField(std::string_view field);

@@ -34,9 +34,13 @@ public:
 
   // A complete search over Roots; returns when it is over.
   void Execute();
+  // Walks one root. A root on a mount that may hang (network, FUSE) is found and opened on
+  // a thread of its own while the windows stay alive: Stop ends a wait for a server that
+  // never answers, and that root is then not searched.
   void ScanRoot(const QString& Root);
-  // Walks one folder (ending with '/') and its sub-folders.
-  void ScanDir(const std::string& Dir);
+  // Walks the folder open in Folder (readable), whose real path is Dir (ending with '/'),
+  // and its sub-folders.
+  void ScanDir(class Descriptor Folder, const std::string& Dir);
   void GroupBySize();
   void AddSizeGroup(const PNodeArray& Nodes, int64_t Count, int64_t Last, int64_t Size);
   // Compares the size groups, on two threads when there are at least HelperFrom
@@ -113,6 +117,10 @@ public:
   uint64_t BytesRead = 0;
 
 private:
+  // The root found and opened on a helper thread, waited for with the windows alive;
+  // false when the search was stopped first.
+  bool awaitRoot(const std::string& given, struct RootFolder& root, class Descriptor& readable);
+
   std::unique_ptr<ProtectionCheck> protection_;
   bool protectionStale_ = false;  // the list changed while there were no rows
   void markRows();

@@ -4,6 +4,8 @@
 #include "engine/MyScanObject.h"
 
 #include "engine/FoundFiles.h"
+#include "engine/MountInfo.h"
+#include "engine/RootFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,11 +13,18 @@
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-#include <cstdlib>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
+
+constexpr int ReadFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 
 TDateTime StampOf(const struct statx_timestamp& t) {
   return FileTimeToLocalDateTime(FileTime{t.tv_sec, t.tv_nsec});
@@ -31,21 +40,66 @@ bool IsMountRoot(const struct statx& sx) {
 void TScanObject::ScanRoot(const QString& Root) {
   if (Root.isEmpty())
     return;
-  std::string path = PathBytes(Root);
-  if (path.back() != '/')
-    path += '/';
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return;
+  const std::string given = PathBytes(Root);
   // Folders are recorded as they really are: a root reached through a link would leave
   // the link in every path, and a later delete must not follow links.
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    path = real;
-    std::free(real);
-    if (path.back() != '/')
-      path += '/';
+  const MountInfo mounts = MountInfo::OfThisProcess();
+  RootFolder root = FindRootFolder(given, &mounts);
+  Descriptor readable;
+  if (root.state == RootFolder::State::MayHang) {
+    if (!awaitRoot(given, root, readable))
+      return;
+  } else if (root.state == RootFolder::State::Folder) {
+    readable = Descriptor(::openat(root.fd.Get(), ".", ReadFolderFlags));
   }
-  ScanDir(path);
+  if (root.state != RootFolder::State::Folder || readable.Get() < 0)
+    return;
+  ScanDir(std::move(readable), root.path);
+}
+
+bool TScanObject::awaitRoot(const std::string& given, RootFolder& root, Descriptor& readable) {
+  // Shared with the helper, which may outlive the search, the window and this object: a
+  // call on a server that never answers never returns.
+  struct Answer {
+    std::mutex lock;
+    std::condition_variable arrived;
+    bool done = false;
+    RootFolder root;
+    Descriptor readable;
+  };
+  const auto answer = std::make_shared<Answer>();
+  try {
+    std::thread([answer, given] {
+      RootFolder found = FindRootFolder(given, nullptr);
+      Descriptor fd;
+      if (found.state == RootFolder::State::Folder)
+        fd = Descriptor(::openat(found.fd.Get(), ".", ReadFolderFlags));
+      const std::lock_guard<std::mutex> hold(answer->lock);
+      answer->root = std::move(found);
+      answer->readable = std::move(fd);
+      answer->done = true;
+      answer->arrived.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  SetStatusText(QStringLiteral("Warte auf Antwort von \"") + PathText(given) +
+                QStringLiteral("\"..."));
+  std::unique_lock<std::mutex> hold(answer->lock);
+  while (!answer->done && !Stopped) {
+    hold.unlock();
+    Tick();
+    hold.lock();
+    answer->arrived.wait_for(hold, std::chrono::milliseconds(20), [&] { return answer->done; });
+  }
+  const bool done = answer->done;
+  if (done) {
+    root = std::move(answer->root);
+    readable = std::move(answer->readable);
+  }
+  hold.unlock();
+  SetStatusText(QStringLiteral("Suche Dateien..."));
+  return done;
 }
 
 void TScanObject::readEntries(int fd, std::vector<WalkEntry>& entries) {
@@ -82,7 +136,7 @@ void TScanObject::readEntries(int fd, std::vector<WalkEntry>& entries) {
 // sub-folder entered where it stands, so files are found in the order a recursive walk
 // finds them. Going back up, ".." must lead to the folder that was left; where it does not
 // (folders moved meanwhile), the folder is reached by its path or the rest of it is skipped.
-void TScanObject::ScanDir(const std::string& Dir) {
+void TScanObject::ScanDir(Descriptor Folder, const std::string& Dir) {
   // A folder on the way down: the entries still to do, and where its path ends in the
   // walk's path. Its shared record is made with its first file.
   struct Frame {
@@ -92,7 +146,7 @@ void TScanObject::ScanDir(const std::string& Dir) {
     size_t pathEnd = 0;
     SharedFolder folder;
   };
-  Descriptor current(::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  Descriptor current(std::move(Folder));
   FileId id;
   if (current.Get() < 0 || !enterOnce(current.Get(), 0, id))
     return;

@@ -1,11 +1,22 @@
 // Tests of the command line: folders to search at start, help, the version, and wrong
 // arguments, which end the program with a message and no window.
+#include "../support/DeadMount.h"
+#include "../support/FolderChain.h"
 #include "../support/TempTree.h"
+#include "app/Application.h"
 #include "app/CommandLine.h"
+#include "engine/MyScanObject.h"
+#include "windows/f_Main.h"
+#include "windows/f_Status.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTimer>
+#include <climits>
 
 namespace {
 
@@ -16,6 +27,10 @@ TEST(CommandLine, Table) {
   const std::string root = tree.Dir("Fotos");  // ends with '/'
   tree.Dir("Musik");
   const std::string file = tree.File("Brief.txt", "x");
+  // Relative folders whose whole path is longer than the kernel takes in one piece.
+  const FolderChain chain(tree.Root(), 25, std::string(200, 'n'));
+  const std::string deep = chain.Path(25).substr(tree.Root().size());
+  ASSERT_GT(tree.Root().size() + deep.size(), size_t(PATH_MAX));
   const struct {
     std::vector<std::string> arguments;
     Action action;
@@ -34,10 +49,13 @@ TEST(CommandLine, Table) {
       {{file}, Action::Error, {}, "\"" + file + "\" ist kein Verzeichnis."},
       {{root, "Fehlt"}, Action::Error, {}, "\"Fehlt\" gibt es nicht."},
       {{""}, Action::Error, {}, "Ein leeres Argument ist kein Verzeichnis."},
+      {{deep}, Action::Start, {tree.Root() + deep}, ""},
+      {{deep + "Fehlt"}, Action::Error, {}, "\"" + deep + "Fehlt\" gibt es nicht."},
+      {{deep + FolderChain::Files[0]}, Action::Error, {}, "ist kein Verzeichnis."},
   };
   for (const auto& c : cases) {
     const CommandLine line = ParseCommandLine(c.arguments, tree.Root());
-    const std::string what = c.arguments.empty() ? "(none)" : c.arguments.front();
+    const std::string what = c.arguments.empty() ? "(none)" : c.arguments.front().substr(0, 40);
     EXPECT_EQ(line.action, c.action) << what;
     EXPECT_EQ(line.folders, c.folders) << what;
     if (c.action == Action::Error) {
@@ -52,14 +70,27 @@ struct Outcome {
   int code;
   QString out, err;
 };
-Outcome RunProgram(const QStringList& arguments) {
+// In folder, when given (a working folder of any length).
+Outcome RunProgram(const QStringList& arguments, const std::string& folder = {}) {
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
   env.remove("QT_QPA_PLATFORM");
   program.setProcessEnvironment(env);
-  program.start(TAVINOR_PROGRAM, arguments);
+  // The program inherits the working folder, which is entered relative to the one before.
+  const int before = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  bool entered = ::chdir("/") == 0;
+  for (const QString& step : QString::fromStdString(folder).split(u'/', Qt::SkipEmptyParts))
+    entered = entered && ::chdir(step.toStdString().c_str()) == 0;
+  if (entered)
+    program.start(TAVINOR_PROGRAM, arguments);
+  if (before >= 0) {
+    EXPECT_EQ(::fchdir(before), 0);
+    ::close(before);
+  }
+  if (!entered)
+    return {-3, {}, {}};
   if (!program.waitForFinished(20000)) {
     program.kill();
     program.waitForFinished();
@@ -80,13 +111,77 @@ TEST(CommandLine, TheProgramAnswersWithoutAWindow) {
   const Outcome version = RunProgram({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, QStringLiteral("Tavinor ") + TAVINOR_VERSION_TEXT + "\n");
-  for (const QStringList& wrong : {QStringList{"--gibt-es-nicht"}, QStringList{file.c_str()},
-                                   QStringList{"/gibt/es/nicht"}}) {
+  for (const QStringList& wrong :
+       {QStringList{"--gibt-es-nicht"}, QStringList{file.c_str()}, QStringList{"/gibt/es/nicht"}}) {
     const Outcome bad = RunProgram(wrong);
     EXPECT_EQ(bad.code, 2) << wrong.front().toStdString();
     EXPECT_TRUE(bad.out.isEmpty());
     EXPECT_TRUE(bad.err.startsWith("tavinor: ")) << bad.err.toStdString();
   }
+}
+
+// Started in a working folder longer than PATH_MAX, the program finds a folder there by
+// its relative name and still names one that is missing. Past the command line it wants a
+// screen, which it has not: that ends it otherwise than with the command line's status 2.
+TEST(CommandLine, TheProgramInAWorkingFolderLongerThanPathMax) {
+  TempTree tree;
+  const FolderChain chain(tree.Root(), 25, std::string(200, 'n'));
+  const std::string inside = chain.Path(24);
+  ASSERT_GT(inside.size(), size_t(PATH_MAX));
+  const Outcome found = RunProgram({QString(200, u'n')}, inside);
+  EXPECT_NE(found.code, -1) << "did not end";
+  EXPECT_NE(found.code, 2) << found.err.toStdString();
+  EXPECT_FALSE(found.err.startsWith("tavinor: ")) << found.err.toStdString();
+  const Outcome missing = RunProgram({"Fehlt"}, inside);
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_TRUE(missing.err.startsWith("tavinor: \"Fehlt\" gibt es nicht."))
+      << missing.err.toStdString();
+}
+
+// A folder on a mount whose server never answers, given as it is or through a link on a
+// local file system: the command line takes it unseen, the main window comes up, the
+// search waits for the folder with the progress window alive and says so, and Stop ends
+// the wait. Whatever waits on the mount instead is cut loose by the mount's watchdog.
+TEST(CommandLine, AFolderOnAMountThatNeverAnswersHangsNothing) {
+  TempTree tree;
+  const DeadMount server(tree.Dir("Server"));
+  if (!server.Mounted())
+    GTEST_SKIP() << "mounting FUSE needs root and /dev/fuse";
+  ASSERT_EQ(::symlink((server.Dir() + "Fotos").c_str(), (tree.Root() + "zum-server").c_str()), 0);
+  tree.File("lokal/a.txt", "gleich");
+  tree.File("lokal/b.txt", "gleich");
+  const CommandLine line =
+      ParseCommandLine({"lokal", "zum-server", server.Dir() + "Fotos"}, tree.Root());
+  ASSERT_EQ(line.action, Action::Start) << line.error;
+  EXPECT_EQ(line.folders,
+            (std::vector<std::string>{tree.Root() + "lokal", tree.Root() + "zum-server",
+                                      server.Dir() + "Fotos"}));
+  ASSERT_FALSE(server.Cut());
+
+  TApplication app;
+  const TForms& forms = app.Forms();
+  bool shown = false, started = false;
+  QString waiting;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    shown = shown || forms.MainForm->isVisible();
+    // The progress window's "Schließen" is usable only when no search runs.
+    const bool running = !forms.StatusForm->CancelButton->isEnabled();
+    started = started || running;
+    const QString status = forms.StatusForm->StatusLabelContent->text();
+    if (running && waiting.isEmpty() && status.startsWith("Warte auf")) {
+      waiting = status;
+      forms.StatusForm->StopButton->click();
+    } else if ((started && !running) || server.Cut()) {
+      forms.MainForm->close();
+    }
+  });
+  user.start(20);
+  EXPECT_EQ(app.Run(line.folders), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(waiting.toStdString(), "Warte auf Antwort von \"" + tree.Root() + "zum-server\"...");
+  EXPECT_TRUE(forms.MainForm->ScanObject().Stopped);
+  EXPECT_FALSE(server.Cut()) << "the program waited on the mount";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The walk keeps the order of a recursive walk but neither recurses nor holds a folder
 // open per level: trees thousands of levels deep are walked whole, with few descriptors.
+#include "../support/FolderChain.h"
 #include "SearchFixture.h"
 
 #include <dirent.h>
@@ -46,51 +47,9 @@ TEST(DeepTree, FilesComeInTheOrderOfARecursiveWalk) {
   EXPECT_EQ(found, expected);
 }
 
-// A chain of folders "d", made and removed relative to the folder above or below, since
-// its paths are longer than the kernel takes whole.
-class Chain {
-public:
-  Chain(const std::string& root, int levels) : root_(root), levels_(levels) {
-    int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int level = 0; level < levels; ++level) {
-      ::mkdirat(folder, "d", 0755);
-      folder = down(folder);
-    }
-    for (const char* name : {"unten.txt", "auch unten.txt"}) {
-      const int fd = ::openat(folder, name, O_WRONLY | O_CREAT, 0644);
-      EXPECT_EQ(::write(fd, "ganz unten", 10), 10);
-      ::close(fd);
-    }
-    ::close(folder);
-  }
-  ~Chain() {
-    int folder = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int level = 0; level < levels_; ++level)
-      folder = down(folder);
-    ::unlinkat(folder, "unten.txt", 0);
-    ::unlinkat(folder, "auch unten.txt", 0);
-    for (int level = 0; level < levels_; ++level) {
-      const int up = ::openat(folder, "..", O_RDONLY | O_DIRECTORY);
-      ::close(folder);
-      folder = up;
-      ::unlinkat(folder, "d", AT_REMOVEDIR);
-    }
-    ::close(folder);
-  }
-
-private:
-  static int down(int folder) {
-    const int next = ::openat(folder, "d", O_RDONLY | O_DIRECTORY);
-    ::close(folder);
-    return next;
-  }
-  std::string root_;
-  int levels_;
-};
-
 TEST(DeepTree, ThousandsOfLevelsWithFewDescriptors) {
   Search s;
-  const Chain chain(s.tmp.Root(), 3000);
+  const FolderChain chain(s.tmp.Root(), 3000);
   // Far fewer descriptors than levels; the search raises its limit to the hard one. The
   // hard limit cannot be raised again, so the search runs in a child process.
   const pid_t child = ::fork();
@@ -108,6 +67,25 @@ TEST(DeepTree, ThousandsOfLevelsWithFewDescriptors) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not one group of the two files, 3: no limit set";
+}
+
+// A root whose path is longer than the kernel takes whole, as a relative folder on the
+// command line may give, is searched like any other.
+TEST(DeepTree, ARootLongerThanPathMaxIsSearched) {
+  Search s;
+  const FolderChain chain(s.tmp.Root(), 2500);
+  const std::string root = chain.Path(2200);
+  ASSERT_GT(root.size(), size_t(PATH_MAX));
+  s.Run({PathText(root)});
+  EXPECT_EQ(s.engine.FilesFound, 2);
+  ASSERT_EQ(s.Groups().size(), 1u);
+  const std::string bottom = chain.Path(2500);
+  Names paths;
+  for (PNode n = s.tree.FirstChildOf(s.tree.FirstNode()); n != NoNode; n = s.tree.NextSiblingOf(n))
+    paths.push_back(s.tree.NodeData(n)->Path());
+  std::sort(paths.begin(), paths.end());
+  // Compared whole, not printed: the paths are over 5,000 characters long.
+  EXPECT_TRUE(paths == (Names{bottom + "auch unten.txt", bottom + "unten.txt"}));
 }
 
 }  // namespace

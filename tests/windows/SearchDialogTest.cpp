@@ -1,5 +1,6 @@
 // The search dialog and the mount table behind its drive list, driven through the real
 // widgets with made-up mount tables.
+#include "../support/DeadMount.h"
 #include "../support/TempTree.h"
 #include "app/Application.h"
 #include "engine/MountInfo.h"
@@ -27,6 +28,7 @@
 #include <QTreeView>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -186,6 +188,11 @@ public:
     roots = scan->Roots;
     dialogVisible = form->isVisible();
   }
+  void ShowStatus(const QString& text) override {
+    if (onStatus)
+      onStatus(text);
+  }
+  std::function<void(const QString&)> onStatus;
   TScanObject* scan = nullptr;
   TSearchForm* form = nullptr;
   int starts = 0;
@@ -365,6 +372,33 @@ TEST_F(SearchDialogOnFolders, OkSearchesTickedDrivesInListOrder) {
   EXPECT_EQ(scan->FilesFound, 5);
   EXPECT_TRUE(scan->Roots.isEmpty());
   EXPECT_FALSE(form->isVisible());
+}
+
+// A drive whose server never answers (a FUSE mount that nobody serves), ticked with
+// another and searched: the other is searched, the search says that it waits for the dead
+// one, and Stop (here: as the status shows) ends the wait. Whatever waits on the mount
+// instead is cut loose by the mount's watchdog.
+TEST_F(SearchDialogOnFolders, ADriveThatNeverAnswersHangsNothing) {
+  const DeadMount server(tree.Dir("nas"));
+  if (!server.Mounted())
+    GTEST_SKIP() << "mounting FUSE needs root and /dev/fuse";
+  UseTable(Line(Point("c"), "ext4", "/dev/sdc1") + Line(Point("nas"), "fuse", "tavinor-test"));
+  QString waiting;
+  recorder.onStatus = [&](const QString& text) {
+    if (text.startsWith("Warte auf")) {
+      waiting = text;
+      scan->Stopped = true;
+    }
+  };
+  Show();
+  Toggle(0);
+  Toggle(1);
+  ClickOK();
+  EXPECT_EQ(recorder.roots, QStringList({Root("c"), Root("nas")}));
+  EXPECT_EQ(waiting, "Warte auf Antwort von \"" + Root("nas") + "\"...");
+  EXPECT_EQ(scan->FilesFound, 2);
+  EXPECT_TRUE(scan->Stopped);
+  EXPECT_FALSE(server.Cut()) << "the search waited on the mount";
 }
 
 TEST_F(SearchDialogOnFolders, TheActivePageDecidesWhatIsSearched) {

@@ -1,5 +1,6 @@
 // Settings that survive a restart: each test starts the program, changes what a user
 // changes, ends the run as the user does (closing the main window), and starts again.
+#include "../support/DeadMount.h"
 #include "../support/FakeDesktop.h"
 #include "../support/TempTree.h"
 #include "app/Application.h"
@@ -14,11 +15,8 @@
 #include "windows/f_SearchDialog.h"
 #include "windows/f_Status.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QCheckBox>
@@ -317,9 +315,9 @@ TEST_F(Settings, AValueOfTheWrongKindIsNamedAndTheOthersAreRead) {
 TEST_F(Settings, PathsComeBackByteForByte) {
   TempTree t;
   const std::string odd = t.Dir("Zeile\nUmbruch \"zitiert\" \\Rück\\");
-  const std::vector<std::string> folders = {
-      "/home/anna/M\xFCller/", "/home/anna/Zeile\nUmbruch/", "/home/anna/\"zitiert\"/",
-      "/home/anna/C:\\Daten\\/", "/home/anna/Prozent %41/", odd};
+  const std::vector<std::string> folders = {"/home/anna/M\xFCller/",   "/home/anna/Zeile\nUmbruch/",
+                                            "/home/anna/\"zitiert\"/", "/home/anna/C:\\Daten\\/",
+                                            "/home/anna/Prozent %41/", odd};
   Start();
   options->SaveSettings->setChecked(true);
   main->Protection().SetList(folders);
@@ -444,25 +442,21 @@ TEST_F(Settings, AProtectionThatWouldNotFitIsRefused) {
 // that asks it waits for good. A protected folder and the search folder there block
 // neither the start, nor a search elsewhere, nor a click, nor the options.
 TEST_F(Settings, AMountThatNeverAnswersBlocksNothing) {
-  if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
-      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-    GTEST_SKIP() << "mounting needs root";
-  const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-  if (fuse < 0)
-    GTEST_SKIP() << "no /dev/fuse";
   TempTree t;
-  const std::string dead = t.Dir("Server");
-  const std::string options_ = "fd=" + std::to_string(fuse) + ",rootmode=40000,user_id=0,group_id=0";
-  if (::mount("tavinor-test", dead.c_str(), "fuse", MS_NOSUID | MS_NODEV, options_.c_str()) != 0)
-    GTEST_SKIP() << "FUSE cannot be mounted here";
-  // Whatever waits ends the test process instead of hanging it.
-  ::alarm(60);
-  WriteStore("[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
-             "\"SaveSettings\"=dword:00000001\n"
-             "\"LastDir\"=\"" + QByteArray::fromStdString(dead) + "Fotos\"\n"
-             "\"SearchPage\"=dword:00000001\n\n"
-             "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\ProtectedFolders]\n"
-             "\"1\"=\"" + QByteArray::fromStdString(dead) + "Fotos/\"\n");
+  const DeadMount server(t.Dir("Server"));
+  if (!server.Mounted())
+    GTEST_SKIP() << "mounting FUSE needs root and /dev/fuse";
+  const std::string dead = server.Dir();
+  WriteStore(
+      "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
+      "\"SaveSettings\"=dword:00000001\n"
+      "\"LastDir\"=\"" +
+      QByteArray::fromStdString(dead) +
+      "Fotos\"\n"
+      "\"SearchPage\"=dword:00000001\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\ProtectedFolders]\n"
+      "\"1\"=\"" +
+      QByteArray::fromStdString(dead) + "Fotos/\"\n");
   Start();
   EXPECT_EQ(main->Protection().List(), std::vector<std::string>{dead + "Fotos/"});
   const std::string a = t.File("lokal/a.txt", "gleich"), b = t.File("lokal/b.txt", "gleich");
@@ -476,13 +470,11 @@ TEST_F(Settings, AMountThatNeverAnswersBlocksNothing) {
   options->show();
   QCoreApplication::processEvents();
   ASSERT_TRUE(End());
-  ::alarm(0);
+  EXPECT_FALSE(server.Cut()) << "something waited on the mount";
   // The folder there is kept for the next run, though nothing could look at it.
   RegistryStore store(File());
   ASSERT_EQ(store.Load(), RegistryStore::LoadResult::Loaded);
   EXPECT_EQ(store.OpenKey(MainKey, false)->ReadString("LastDir").toStdString(), dead + "Fotos");
-  ::umount2(dead.c_str(), MNT_DETACH);
-  ::close(fuse);
 }
 
 TEST_F(Settings, UntickingTheBoxDeletesTheKeyWithAllSubkeys) {
