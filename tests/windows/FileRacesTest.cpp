@@ -236,8 +236,9 @@ TEST_F(Links, AChangeToTheKeptCopyAtAStepIsNotTakenForTheCommandsOwn) {
     EXPECT_NE(InodeOf(c2), InodeOf(kept));
     EXPECT_TRUE(Ticked(Row(c2)));
     // The first copy stands as it was where the change came before its old file went.
-    if (step != FileStep::Linked)
+    if (step != FileStep::Linked) {
       EXPECT_EQ(Contents(c1), QByteArray::fromStdString(found));
+    }
     for (const char* folder : {"c1", "c2", "k"})
       EXPECT_TRUE(Leftovers(t.Root() + folder).empty()) << folder;
   }
