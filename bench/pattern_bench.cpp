@@ -2,7 +2,8 @@
 // names against the patterns, per name and for all of them. Cases: no pattern, ten
 // ordinary ones, and 1,000 patterns of about 255 characters that are almost all stars
 // ("*a*a*...*b", each a little different), against 204-character names that either do
-// not or do end in the patterns' last letter. With --search FOLDER, the same names are
+// not or do end in the patterns' last letter, and names that hold all the letters the
+// patterns name, but in an order none can follow. With --search FOLDER, the same names are
 // also made as files under FOLDER and searched by the real engine, with and without the
 // star patterns, as a user would see it.
 #include "PeakMemory.h"
@@ -66,6 +67,21 @@ std::vector<std::string> LongNames(size_t count, bool endInB, Random& random) {
     for (size_t k = 0; k < body; ++k)
       name += "aacx"[random.next(4)];
     name += endInB ? "b" : ".txt";
+    names.push_back(name);
+  }
+  return names;
+}
+
+// 204 characters: 60 of c, then a and x in turn, and b: enough of every letter for the
+// patterns above, but in an order none of them can follow, so that each pattern must be
+// followed through the whole name.
+std::vector<std::string> OrderedNames(size_t count, Random& random) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < count; ++i) {
+    std::string name(60, 'c');
+    while (name.size() < 203)
+      name += random.next(8) == 0 ? 'x' : 'a';
+    name += 'b';
     names.push_back(name);
   }
   return names;
@@ -169,12 +185,14 @@ int main(int argc, char** argv) {
   const std::vector<std::string> longNames = LongNames(count, false, random);
   const std::vector<std::string> longNamesB = LongNames(count, true, random);
   const std::vector<std::string> ordinaryNames = OrdinaryNames(count, random);
+  const std::vector<std::string> orderedNames = OrderedNames(count, random);
 
   Time("none, ordinary names", {}, ordinaryNames);
   Time("10 ordinary, ordinary names", kOrdinaryPatterns, ordinaryNames);
   Time("10 ordinary, long names", kOrdinaryPatterns, longNames);
   Time("stars, long names", stars, longNames);
   Time("stars, long names ending in b", stars, longNamesB);
+  Time("stars, names in the wrong order", stars, orderedNames);
   // At most 1,000 patterns count: the ordinary ones first, then star patterns up to that.
   std::vector<std::string> both = kOrdinaryPatterns;
   both.insert(both.end(), stars.begin(), stars.end() - long(kOrdinaryPatterns.size()));
