@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The processor time of this thread: on a machine shared with others, steadier than the
+// wall clock.
+double cpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 // A fixed sequence, so that every run and every build sees the same names and patterns.
@@ -105,7 +114,7 @@ const std::vector<std::string> kOrdinaryPatterns = {"*.tmp",  "Thumbs.db", "~$*"
                                                     "core.*", "*Kopie*"};
 
 // Holds every name against the filter, again and again for at least half a second when
-// one pass is quick, and prints the time per name.
+// one pass is quick, and prints the time per name, by the wall clock and in processor time.
 void Time(const char* what, const std::vector<std::string>& patterns,
           const std::vector<std::string>& names) {
   SearchFilter filter;
@@ -115,6 +124,7 @@ void Time(const char* what, const std::vector<std::string>& patterns,
   const double prepare = since(t0);
   size_t passes = 0, skipped = 0;
   const auto t1 = Clock::now();
+  const double cpu0 = cpuSeconds();
   double seconds = 0;
   do {
     skipped = 0;
@@ -123,14 +133,16 @@ void Time(const char* what, const std::vector<std::string>& patterns,
     ++passes;
     seconds = since(t1);
   } while (seconds < 0.5);
+  const double cpu = cpuSeconds() - cpu0;
+  const double checks = double(passes * names.size());
   std::printf(
-      "%-36s patterns %5zu names %5zu skipped %5zu per_name_us %10.3f pass_s %8.4f "
-      "prepare_s %.4f peak_mb %ld\n",
-      what, patterns.size(), names.size(), skipped, seconds * 1e6 / double(passes * names.size()),
+      "%-36s patterns %5zu names %5zu skipped %5zu per_name_us %10.3f cpu_per_name_us %10.3f "
+      "pass_s %8.4f prepare_s %.4f peak_mb %ld\n",
+      what, patterns.size(), names.size(), skipped, seconds * 1e6 / checks, cpu * 1e6 / checks,
       seconds / double(passes), prepare, peakMb());
 }
 
-// The names as empty files under folder; the folder is emptied first.
+// The names as files of six bytes under folder (files of those names are written over).
 void MakeFiles(const std::string& folder, const std::vector<std::string>& names) {
   ::mkdir(folder.c_str(), 0755);
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);

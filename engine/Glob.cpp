@@ -55,12 +55,12 @@ Glob::Glob(std::string_view pattern) {
 
   // The middle's bytes without its stars, and after which of them a star comes.
   std::string bytes;
-  std::vector<size_t> loopBits = {0};
+  stars_ = {0};
   for (const char c : pattern.substr(first + 1, last - first)) {
     if (c != '*')
       bytes += char(Fold(c));
-    else if (loopBits.back() != bytes.size())
-      loopBits.push_back(bytes.size());
+    else if (stars_.back() != bytes.size())
+      stars_.push_back(bytes.size());
   }
   middleSize_ = bytes.size();
   words_ = middleSize_ / 64 + 1;
@@ -86,9 +86,6 @@ Glob::Glob(std::string_view pattern) {
       masks_[classOf_[uint8_t(bytes[i])] * words_ + bit / 64] |= flag;
     }
   }
-  loops_.assign(words_, 0);
-  for (const size_t bit : loopBits)
-    loops_[bit / 64] |= uint64_t(1) << (bit % 64);
 }
 
 bool Glob::Matches(std::string_view name, const ByteCounts* counts) const {
@@ -107,25 +104,42 @@ bool Glob::Matches(std::string_view name, const ByteCounts* counts) const {
 }
 
 bool Glob::MiddleMatches(std::string_view text) const {
-  // Patterns hold at most 255 bytes, four words; longer ones only reach here from tests.
-  uint64_t few[4];
-  std::vector<uint64_t> many;
-  uint64_t* const state = words_ <= 4 ? few : (many.resize(words_), many.data());
-  std::fill(state, state + words_, 0);
-  state[0] = 1;
-  const size_t endWord = middleSize_ / 64;
-  const uint64_t endBit = uint64_t(1) << (middleSize_ % 64);
-  for (const char c : text) {
-    const uint64_t* const mask = &masks_[classOf_[uint8_t(c)] * words_];
-    uint64_t carry = 0;
-    for (size_t w = 0; w < words_; ++w) {
-      const uint64_t was = state[w];
-      state[w] = (((was << 1) | carry) & mask[w]) | (was & loops_[w]);
-      carry = was >> 63;
+  size_t at = 0;  // where the next piece may begin
+  for (size_t piece = 0; piece + 1 < stars_.size(); ++piece) {
+    // The piece's bits, the first and the last, and where its last byte must lie at the
+    // latest for the pieces after it to fit.
+    const size_t first = stars_[piece] + 1, last = stars_[piece + 1];
+    const size_t end = text.size() - (middleSize_ - last);
+    const size_t lowWord = first / 64, highWord = last / 64;
+    const uint64_t firstBit = uint64_t(1) << (first % 64);
+    const uint64_t lastBit = uint64_t(1) << (last % 64);
+    bool found = false;
+    if (lowWord == highWord) {
+      uint64_t state = 0;
+      for (; at < end && !found; ++at) {
+        state = ((state << 1) | firstBit) & masks_[classOf_[uint8_t(text[at])] * words_ + lowWord];
+        found = (state & lastBit) != 0;
+      }
+    } else {
+      // A piece across words; patterns hold at most 255 bytes, five words, and longer ones
+      // only come from tests.
+      const size_t span = highWord - lowWord + 1;
+      uint64_t few[5] = {};
+      std::vector<uint64_t> many;
+      uint64_t* const state = span <= 5 ? few : (many.assign(span, 0), many.data());
+      for (; at < end && !found; ++at) {
+        const uint64_t* const mask = &masks_[classOf_[uint8_t(text[at])] * words_ + lowWord];
+        uint64_t carry = firstBit;
+        for (size_t w = 0; w < span; ++w) {
+          const uint64_t was = state[w];
+          state[w] = ((was << 1) | carry) & mask[w];
+          carry = was >> 63;
+        }
+        found = (state[span - 1] & lastBit) != 0;
+      }
     }
-    // The last star follows the middle: whatever comes after is taken.
-    if (state[endWord] & endBit)
-      return true;
+    if (!found)
+      return false;
   }
-  return false;
+  return true;
 }

@@ -41,11 +41,13 @@ private:
   // the most named first.
   std::vector<std::pair<uint8_t, uint32_t>> needs_;
   // Between the first and the last star: bit i stands for "the first i bytes of the middle
-  // are met"; loops_ marks the bits a star follows, masks_ per byte class the bits a byte
-  // of that class may advance to. Class 0 is every byte the middle does not name.
+  // are met", masks_ holds per byte class the bits a byte of that class may advance to
+  // (class 0: every byte the middle does not name), and stars_ the bits a star follows.
+  // The pieces between two stars are found in turn, each where it first ends, which for
+  // such patterns never loses a match.
   size_t middleSize_ = 0;  // bytes of the middle, stars left out
   size_t words_ = 0;
   std::array<uint8_t, 256> classOf_{};
   std::vector<uint64_t> masks_;  // words_ per class
-  std::vector<uint64_t> loops_;  // words_
+  std::vector<size_t> stars_;    // from 0 up to middleSize_
 };
