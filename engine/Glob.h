@@ -11,8 +11,8 @@
 // '*' any run of bytes, '?' any one byte, every other byte stands for itself, ASCII letters
 // in either case. Most names are turned away in a few steps: by their length, by the
 // pattern's fixed start and end, or, given the name's byte counts, because the name holds
-// fewer of some byte than the pattern names. What lies between the first and the last
-// star is then followed with one bit per pattern byte, 64 at a time, in one pass.
+// fewer of some byte than the pattern names. The pieces between the first and the last star
+// are then found in turn in one pass over the name, 64 pattern bytes to a machine word.
 class Glob {
 public:
   // How often each byte occurs in a name, ASCII letters counted as lower case.
@@ -26,10 +26,6 @@ public:
   bool Matches(std::string_view name, const ByteCounts& counts) const {
     return Matches(name, &counts);
   }
-
-  // Bytes before the first star.
-  size_t HeadSize() const { return head_.size(); }
-  bool HasStar() const { return hasStar_; }
 
 private:
   bool Matches(std::string_view name, const ByteCounts* counts) const;

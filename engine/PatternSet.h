@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// Patterns as Glob reads them. Short patterns of one or two stars, up to a small size
+// Patterns as Glob reads them. Short patterns of at most two stars, up to a small size
 // together, go into one automaton (RE2::Set) that answers for all of them in one pass over
 // the name. Beyond that its states would grow with every star and pattern byte (RE2 then
 // builds a new state for nearly every byte of a name); such patterns are held against the
