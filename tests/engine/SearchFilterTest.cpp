@@ -202,14 +202,14 @@ TEST(MatchesPattern, AnswersAsBeforeForEveryShortPatternAndName) {
 }
 
 // The 1,000th pattern still counts, the 1,001st no more; the last one a pattern of many
-// stars, asked by itself, or a short one, in the automaton.
+// stars, asked by itself, or the shortest of all, which the automaton takes first.
 TEST(FilterCheck, ThousandPatternsOnlyTheLastMatches) {
   const MountInfo mounts("");
-  for (const char* last : {"*a*b*c*d*e*f*g*z?.jpg", "abc*z?.JPG"}) {
+  for (const char* last : {"*a*b*c*d*e*f*g*z?.jpg", "abc*.JPG"}) {
     SCOPED_TRACE(last);
     SearchFilter filter;
     for (size_t i = 0; i + 1 < SearchFilter::MaxPatterns; ++i)
-      filter.FilePatterns.push_back(i % 2 ? "*x" + std::to_string(i) + "*"
+      filter.FilePatterns.push_back(i % 2 ? "*nichts" + std::to_string(i) + "*"
                                           : "*a*b*c*d*e*f*g*" + std::to_string(i) + "*z");
     filter.FilePatterns.push_back(last);
     const std::string name = "abcdefgzz.jpg";
