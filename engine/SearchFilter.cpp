@@ -1,6 +1,7 @@
 // The search filter and its matching.
 #include "engine/SearchFilter.h"
 
+#include "engine/Glob.h"
 #include "engine/MountInfo.h"
 
 #include <sys/stat.h>
@@ -30,27 +31,7 @@ bool SearchFilter::LeavesOutNothing() const {
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
-  // Greedy, going back only to the last star: a later star makes every earlier choice
-  // final, so no pattern can make this take exponential time.
-  size_t p = 0, n = 0;
-  size_t star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
-      ++p;
-      ++n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*')
-    ++p;
-  return p == pattern.size();
+  return Glob(pattern).Matches(name);
 }
 
 FilterCheck::FilterCheck(const SearchFilter& filter, const MountInfo& mounts)
@@ -75,6 +56,7 @@ FilterCheck::FilterCheck(const SearchFilter& filter, const MountInfo& mounts)
       folders_.insert({uint64_t(st.st_dev), uint64_t(st.st_ino)});
   }
   const size_t count = std::min(filter.FilePatterns.size(), SearchFilter::MaxPatterns);
+  std::vector<std::string> wildcards;
   for (size_t i = 0; i < count; ++i) {
     const std::string& pattern = filter.FilePatterns[i];
     if (pattern.empty() || pattern.size() > SearchFilter::MaxPatternLength)
@@ -86,8 +68,10 @@ FilterCheck::FilterCheck(const SearchFilter& filter, const MountInfo& mounts)
              rest.find('.', 1) == std::string_view::npos && !HasWildcard(rest))
       extensions_.insert(LowerCase(rest));
     else
-      patterns_.push_back(pattern);
+      wildcards.push_back(pattern);
   }
+  if (!wildcards.empty())
+    patterns_ = std::make_unique<PatternSet>(wildcards);
 }
 
 bool FilterCheck::SkipsFolderNamed(std::string_view name) const {
@@ -105,16 +89,15 @@ bool FilterCheck::SkipsFolder(uint64_t device, uint64_t inode, std::string_view 
 bool FilterCheck::SkipsFileNamed(std::string_view name) const {
   if (skipHidden_ && !name.empty() && name[0] == '.')
     return true;
-  if (names_.empty() && extensions_.empty() && patterns_.empty())
+  if (names_.empty() && extensions_.empty() && !patterns_)
     return false;
   const std::string lower = LowerCase(name);
   if (names_.count(lower) != 0)
     return true;
-  if (const size_t dot = lower.rfind('.'); dot != std::string::npos && !extensions_.empty() &&
-                                           extensions_.count(lower.substr(dot)) != 0)
+  if (const size_t dot = lower.rfind('.');
+      dot != std::string::npos && !extensions_.empty() && extensions_.count(lower.substr(dot)) != 0)
     return true;
-  return std::any_of(patterns_.begin(), patterns_.end(),
-                     [&](const std::string& pattern) { return MatchesPattern(pattern, name); });
+  return patterns_ && patterns_->Matches(name);
 }
 
 bool FilterCheck::SkipsSize(int64_t size) const {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "engine/MyStructs.h"
+#include "engine/PatternSet.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -24,19 +26,19 @@ struct SearchFilter {
   // character stands for itself, and letters match in either case.
   std::vector<std::string> FilePatterns;
 
-  // Patterns beyond these are refused: each file name is held against every pattern.
+  // Patterns beyond these are refused: each file name is held against the patterns.
   static constexpr size_t MaxPatterns = 1000;
   static constexpr size_t MaxPatternLength = 255;
 
   bool LeavesOutNothing() const;
 };
 
-// The name matches the pattern (as above), in time proportional to their lengths'
-// product at most, whatever the pattern.
+// The name matches the pattern (as above), in time linear in the name's length, whatever
+// the pattern; the way the search holds one pattern against a name.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
-// A filter made ready for a walk: names and plain patterns in hash sets, excluded folders
-// by device and inode, taken when the search starts.
+// A filter made ready for a walk: plain names and "*.ext" patterns in hash sets, the other
+// patterns compiled, excluded folders by device and inode, taken when the search starts.
 class FilterCheck {
 public:
   FilterCheck() = default;  // leaves out nothing
@@ -59,5 +61,5 @@ private:
   std::unordered_set<std::string> folderPaths_;  // on mounts that may hang
   std::unordered_set<std::string> names_;        // plain patterns, lower case
   std::unordered_set<std::string> extensions_;   // "*.tmp" as ".tmp", lower case
-  std::vector<std::string> patterns_;            // the rest
+  std::unique_ptr<PatternSet> patterns_;         // the rest; none when there are none
 };
