@@ -184,7 +184,6 @@ bool FileOperations::Remove(const Fi& file, Removal how, Refusal& why) {
   const std::string aside = TakeOut(folder, name);
   if (aside.empty())
     return refuse(why, ReasonFor(errno, folder, name));
-  witness.Stepped(0);
   // Put back whatever was taken out, as a step of its own.
   auto putBack = [&](Refusal reason) {
     witness.Ready();
@@ -201,15 +200,19 @@ bool FileOperations::Remove(const Fi& file, Removal how, Refusal& why) {
       return refuse(why, Refusal{FileReason::MovedAside, 0, aside});
     return refuse(why, FileReason::NotTheFileFound);
   }
-  if (!witness.Proven())
+  // What was taken out is the pinned file: its state is the one the step left.
+  if (!witness.Stepped(0, &st))
     return putBack({FileReason::ChangedSinceSearch});
   AtFileStep(FileStep::Unlink, file);
   if (!witness.Ready())
     return putBack({FileReason::ChangedSinceSearch});
   if (::unlinkat(folder, aside.c_str(), 0) != 0)
     return putBack(ReasonFor(errno, folder, name));
-  witness.Stepped(-1);
-  witness.NoteOwn(changes_);
+  // A file whose last name went has no other name to take its change time.
+  if (!witness.LastName()) {
+    witness.Stepped(-1);
+    witness.NoteOwn(changes_);
+  }
   return true;
 }
 

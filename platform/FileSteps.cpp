@@ -105,13 +105,15 @@ bool StepWitness::Ready() {
   return proven_;
 }
 
-bool StepWitness::Stepped(int links) {
+bool StepWitness::Stepped(int links, const struct stat* now) {
   stepped_ = true;
-  struct stat now {};
-  proven_ = proven_ && StatPinned(pinned_, now) && sameButNames(now, last_) &&
-            int64_t(now.st_nlink) == int64_t(last_.st_nlink) + links;
+  struct stat read {};
+  if (!now)
+    now = StatPinned(pinned_, read) ? &read : nullptr;
+  proven_ = proven_ && now && sameButNames(*now, last_) &&
+            int64_t(now->st_nlink) == int64_t(last_.st_nlink) + links;
   if (proven_)
-    last_ = now;
+    last_ = *now;
   return proven_;
 }
 

@@ -62,8 +62,11 @@ public:
   // is proven from then on.
   bool Ready();
   // Right after a step that moved the link count by links. False when anything else moved;
-  // nothing is proven from then on.
-  bool Stepped(int links);
+  // nothing is proven from then on. now: the file's state, where the caller has just read
+  // it through a name proven to lead to the pinned file.
+  bool Stepped(int links, const struct stat* now = nullptr);
+  // The file has one name only, as the last step left it.
+  bool LastName() const { return last_.st_nlink == 1; }
   bool Proven() const { return proven_; }
   // The file's state after the program's own steps, to be adopted by its other listed
   // names; nothing while no step was taken, nothing proven or the file has no name left.
