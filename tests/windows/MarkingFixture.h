@@ -130,6 +130,22 @@ protected:
     Tree().ForEachNode([&](PNode n) { out.push_back(Ticked(n)); });
     return out;
   }
+  // As root every file is readable: the row is made unreadable the way the search makes it.
+  void MakeDenied(PNode row) {
+    Tree().SetNodeKind(row, nkDenied);
+    Tree().SetCheckType(row, ctNone);
+    scan->GroupDeniedFiles();
+  }
+  // A search of these folders, not of the fixture's tree.
+  void Search(const std::vector<std::string>& roots) {
+    ::sync();
+    scan->Roots.clear();
+    for (const std::string& r : roots)
+      scan->Roots << QString::fromStdString(r);
+    scan->Execute();
+    main->OnIdle();
+    desktop.boxes.clear();
+  }
   QString Text(PNode n) { return list->Model().IndexOf(n, colName).data().toString(); }
   QString Status() { return main->StatusPanel0->text(); }
   QString Native(const std::string& path) { return DisplayText(path); }

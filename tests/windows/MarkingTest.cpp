@@ -543,11 +543,8 @@ TEST_F(Marking, FileDeleteNeedsAnExistingFocusedFile) {
 
 TEST_F(Marking, ADeniedRowIsDeletedLikeACopyAndItsHeaderStays) {
   SearchCopies();
-  // As root every file is readable, so the row is made the way the search makes it.
   const PNode row = Row(big2);
-  Tree().SetNodeKind(row, nkDenied);
-  Tree().SetCheckType(row, ctNone);
-  scan->GroupDeniedFiles();
+  MakeDenied(row);
   const PNode header = Tree().ParentOf(row);
   ASSERT_EQ(Tree().GetNodeKind(header), nkDeniedGroup);
 

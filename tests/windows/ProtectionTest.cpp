@@ -75,20 +75,32 @@ TEST_F(Protection, NoTickCommandTicksAProtectedFile) {
   EXPECT_FALSE(Exists(two) || Exists(three) || Exists(big2));
 }
 
+// The focused file in a protected folder, a copy or an unreadable file, is not deleted, and
+// the user is told why; its row shows the folder.
 TEST_F(Protection, TheFocusedFileIsNotDeletedAndTheUserIsToldWhy) {
-  SearchCopies();
-  ProtectFolderOf(big);
-  list->SelectNode(Row(big));
-  desktop.answer = IDYES;
-  main->FileDeleteClick();
-  ASSERT_EQ(desktop.boxes.size(), 1u);
-  ExpectBox(desktop.boxes[0],
-            QStringLiteral("Die Datei \"big.bin\" liegt im geschützten Verzeichnis \"%1\" und "
-                           "wird nicht gelöscht.")
-                .arg(Native(tree.Root() + "a/")),
-            48);
-  EXPECT_TRUE(Exists(big));
-  EXPECT_NE(Row(big), NoNode);
+  for (const bool unreadable : {false, true}) {
+    SCOPED_TRACE(unreadable ? "unreadable" : "a copy");
+    TempTree t;
+    SearchCopies(t);
+    const PNode row = Row(big);
+    if (unreadable)
+      MakeDenied(row);
+    ProtectFolderOf(one);  // a/ holds one and big
+    EXPECT_EQ(list->Model().IndexOf(row).data(Qt::ToolTipRole).toString(),
+              "Geschützt: " + Native(t.Root() + "a/"));
+    list->SelectNode(row);
+    desktop.boxes.clear();
+    desktop.answer = IDYES;
+    main->FileDeleteClick();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    ExpectBox(desktop.boxes[0],
+              QStringLiteral("Die Datei \"big.bin\" liegt im geschützten Verzeichnis \"%1\" "
+                             "und wird nicht gelöscht.")
+                  .arg(Native(t.Root() + "a/")),
+              48);
+    EXPECT_TRUE(Exists(big));
+    EXPECT_NE(Row(big), NoNode);
+  }
 }
 
 TEST_F(Protection, RowsShowTheLockAndTheFolderAndProtectionCanBeLifted) {
@@ -310,31 +322,6 @@ TEST_F(Protection, ATickedFileWhoseFolderIsThenProtectedStays) {
   main->DeleteSelectedClick();
   EXPECT_TRUE(Exists(one));
   EXPECT_FALSE(Exists(two));
-}
-
-// An unreadable file in a protected folder is protected like every other row: it shows the
-// lock, and deleting it is refused with the reason.
-TEST_F(Protection, AnUnreadableFileInAProtectedFolderIsProtectedToo) {
-  SearchCopies();
-  // As root every file is readable, so the row is made the way the search makes it.
-  const PNode row = Row(big);
-  Tree().SetNodeKind(row, nkDenied);
-  Tree().SetCheckType(row, ctNone);
-  scan->GroupDeniedFiles();
-  ProtectFolderOf(one);  // a/ holds one and big
-  EXPECT_EQ(list->Model().IndexOf(row).data(Qt::ToolTipRole).toString(),
-            "Geschützt: " + Native(tree.Root() + "a/"));
-  list->SelectNode(row);
-  desktop.boxes.clear();
-  desktop.answer = IDYES;
-  main->FileDeleteClick();
-  ASSERT_EQ(desktop.boxes.size(), 1u);
-  ExpectBox(desktop.boxes[0],
-            QStringLiteral("Die Datei \"big.bin\" liegt im geschützten Verzeichnis \"%1\" und "
-                           "wird nicht gelöscht.")
-                .arg(Native(tree.Root() + "a/")),
-            48);
-  EXPECT_TRUE(Exists(big));
 }
 
 }  // namespace

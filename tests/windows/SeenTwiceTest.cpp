@@ -31,14 +31,6 @@ protected:
     EXPECT_EQ(::mount("overlay", mounted_.c_str(), "overlay", 0, options.c_str()), 0);
     return mounted_;
   }
-  void Search(const std::vector<std::string>& roots) {
-    scan->Roots.clear();
-    for (const std::string& r : roots)
-      scan->Roots << QString::fromStdString(r);
-    scan->Execute();
-    main->OnIdle();
-    desktop.boxes.clear();
-  }
   // Deleting path, focused and ticked, asks about the last copy and keeps it on No.
   void ExpectTheLastCopyQuestion(const std::string& path) {
     desktop.boxes.clear();

@@ -59,15 +59,6 @@ protected:
     f.write(contents.data(), qint64(contents.size()));
     return path;
   }
-  void Search(const std::vector<std::string>& roots) {
-    ::sync();
-    scan->Roots.clear();
-    for (const std::string& r : roots)
-      scan->Roots << QString::fromStdString(r);
-    scan->Execute();
-    main->OnIdle();
-    desktop.boxes.clear();
-  }
   QString HintOf(const std::string& path) {
     return list->Model().IndexOf(Row(path), 0).data(Qt::ToolTipRole).toString();
   }
