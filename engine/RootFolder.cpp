@@ -130,3 +130,7 @@ RootFolder FindRootFolder(std::string_view path, const MountInfo* mounts) {
   found.fd = std::move(folder);
   return found;
 }
+
+bool LeadsOntoMountThatMayHang(std::string_view path, const MountInfo& mounts) {
+  return FindRootFolder(path, &mounts).state == RootFolder::State::MayHang;
+}

@@ -27,3 +27,7 @@ struct RootFolder {
 // path is absolute. With mounts, the walk stops before its first step onto a mount that
 // MayHang, links on the way included; without, every step is taken.
 RootFolder FindRootFolder(std::string_view path, const MountInfo* mounts);
+
+// Looking at path, as it is written, would touch a mount that may hang: on the way, or
+// through a link on a local disk that leads there. Only local folders are asked.
+bool LeadsOntoMountThatMayHang(std::string_view path, const MountInfo& mounts);

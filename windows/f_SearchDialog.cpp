@@ -3,6 +3,7 @@
 
 #include "engine/MountInfo.h"
 #include "engine/MyScanObject.h"
+#include "engine/RootFolder.h"
 #include "platform/MyShell.h"
 #include "platform/TreeList.h"
 #include "windows/SearchFilterPage.h"
@@ -195,8 +196,9 @@ void TSearchForm::hideEvent(QHideEvent* event) {
 
 void TSearchForm::FormShow() {
   // The folder picked last, itself, or none when it is gone: never a neighbour.
-  if (!chosenFolder_.isEmpty() && !MountInfo::OfThisProcess().MayHang(
-                                      QFile::encodeName(chosenFolder_).toStdString())) {
+  if (!chosenFolder_.isEmpty() &&
+      !LeadsOntoMountThatMayHang(QFile::encodeName(chosenFolder_).toStdString(),
+                                 MountInfo::OfThisProcess())) {
     QItemSelectionModel* selection = FolderTreeView->selectionModel();
     if (QFileInfo(chosenFolder_).isDir()) {
       const QModelIndex index = folderModel_->index(chosenFolder_);
@@ -311,8 +313,10 @@ void TSearchForm::SelectFolder(const QString& path) {
   }
   QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(path));
   chosenFolder_.clear();
-  // Asking a mount whose server does not answer would block the window for good.
-  if (MountInfo::OfThisProcess().MayHang(QFile::encodeName(folder).toStdString())) {
+  // Asking a mount whose server does not answer would block the window for good, also
+  // where a link leads there.
+  if (LeadsOntoMountThatMayHang(QFile::encodeName(folder).toStdString(),
+                                MountInfo::OfThisProcess())) {
     keptFolder_ = folder;
     selection->clear();
     return;

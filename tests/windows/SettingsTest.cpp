@@ -447,11 +447,13 @@ TEST_F(Settings, AMountThatNeverAnswersBlocksNothing) {
   if (!server.Mounted())
     GTEST_SKIP() << "mounting FUSE needs root and /dev/fuse";
   const std::string dead = server.Dir();
+  // The search folder is reached through a link on a local disk.
+  ASSERT_EQ(::symlink(dead.c_str(), (t.Root() + "NAS").c_str()), 0);
   WriteStore(
       "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
       "\"SaveSettings\"=dword:00000001\n"
       "\"LastDir\"=\"" +
-      QByteArray::fromStdString(dead) +
+      QByteArray::fromStdString(t.Root() + "NAS/") +
       "Fotos\"\n"
       "\"SearchPage\"=dword:00000001\n\n"
       "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\ProtectedFolders]\n"
@@ -474,7 +476,8 @@ TEST_F(Settings, AMountThatNeverAnswersBlocksNothing) {
   // The folder there is kept for the next run, though nothing could look at it.
   RegistryStore store(File());
   ASSERT_EQ(store.Load(), RegistryStore::LoadResult::Loaded);
-  EXPECT_EQ(store.OpenKey(MainKey, false)->ReadString("LastDir").toStdString(), dead + "Fotos");
+  EXPECT_EQ(store.OpenKey(MainKey, false)->ReadString("LastDir").toStdString(),
+            t.Root() + "NAS/Fotos");
 }
 
 TEST_F(Settings, UntickingTheBoxDeletesTheKeyWithAllSubkeys) {
