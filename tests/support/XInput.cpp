@@ -147,9 +147,61 @@ XInput::Placement XInput::PlacementOf(unsigned long window) {
   Window child = 0;
   if (!XTranslateCoordinates(display_, window, root, 0, 0, &x, &y, &child))
     return placement;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, window, &attributes))
+    return placement;
   placement.framed = parent != root;
+  placement.viewable = attributes.map_state == IsViewable;
+  placement.unmanaged = attributes.override_redirect;
   placement.origin = QPoint(x, y);
   return placement;
+}
+
+namespace {
+// A property of 32-bit items of a window; empty when it has none.
+std::vector<unsigned long> items32(Display* display, Window window, const char* name, Atom kind) {
+  std::vector<unsigned long> values;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, kind,
+                         &type, &format, &items, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* list = reinterpret_cast<const unsigned long*>(data);
+    values.assign(list, list + items);
+  }
+  if (data)
+    XFree(data);
+  return values;
+}
+}  // namespace
+
+std::vector<unsigned long> XInput::ClientsOf(long pid) {
+  std::vector<unsigned long> found;
+  // A client may go while it is looked at: an answer here, not a fault that ends the process.
+  XSync(display_, False);
+  const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  for (unsigned long window :
+       items32(display_, DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    const std::vector<unsigned long> owner = items32(display_, window, "_NET_WM_PID", XA_CARDINAL);
+    if (!owner.empty() && long(owner[0]) == pid)
+      found.push_back(window);
+  }
+  XSync(display_, False);
+  XSetErrorHandler(previous);
+  return found;
+}
+
+unsigned long XInput::WindowAt(QPoint at) {
+  const qreal scale = qApp ? qApp->devicePixelRatio() : 1;
+  const int x = qRound(at.x() * scale), y = qRound(at.y() * scale);
+  const Window root = DefaultRootWindow(display_);
+  Window inner = root, child = 0;
+  int ix = 0, iy = 0;
+  while (XTranslateCoordinates(display_, root, inner, x, y, &ix, &iy, &child) && child != None)
+    inner = child;
+  return inner;
 }
 
 std::vector<std::string> XInput::StatesOf(unsigned long window) {
@@ -201,9 +253,55 @@ std::string XInput::Describe(unsigned long window) {
   }
   if (data)
     XFree(data);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display_, window, &root, &parent, &children, &count) && children)
+    XFree(children);
+  out += focus == window   ? ", has the keyboard"
+         : focus == parent ? ", its frame has the keyboard"
+                           : ", keyboard on window " + std::to_string(focus);
   XSync(display_, False);
   XSetErrorHandler(previous);
   return out + (alive ? ", window manager running" : ", no window manager");
+}
+
+unsigned long XInput::MarkAtom() {
+  return XInternAtom(display_, "_TAVINOR_TEST_MARK", False);
+}
+
+int XInput::ExtensionOpcode(const char* name) {
+  int opcode = 0, event = 0, error = 0;
+  return XQueryExtension(display_, name, &opcode, &event, &error) ? opcode : 0;
+}
+
+unsigned long XInput::Mark() {
+  const long count = long(++marks_);
+  XChangeProperty(display_, DefaultRootWindow(display_), MarkAtom(), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&count), 1);
+  sync();
+  return marks_;
+}
+
+std::string XInput::DescribePointer() {
+  // A grab of its own, let go at once, says whether another client has the pointer.
+  const int grabbed = XGrabPointer(display_, DefaultRootWindow(display_), False, 0, GrabModeAsync,
+                                   GrabModeAsync, None, None, CurrentTime);
+  if (grabbed == GrabSuccess)
+    XUngrabPointer(display_, CurrentTime);
+  sync();
+  switch (grabbed) {
+  case GrabSuccess:
+    return "the pointer is free";
+  case AlreadyGrabbed:
+    return "another client holds the pointer";
+  case GrabFrozen:
+    return "the pointer is frozen by another client";
+  default:
+    return "the pointer cannot be grabbed (" + std::to_string(grabbed) + ")";
+  }
 }
 
 bool XInput::Viewable(unsigned long window) {

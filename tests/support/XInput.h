@@ -36,19 +36,41 @@ public:
   void Activate(unsigned long window);
   // True when the window is mapped and shown on screen (not minimised, not hidden).
   bool Viewable(unsigned long window);
-  // Where the window's inside really is on screen, and whether the window manager has
-  // put a frame around it (the window is no longer a child of the root); none when the
-  // window is gone.
+  // Where the window's inside really is on screen, in the screen's pixels; whether the
+  // window manager has put a frame around it (the window is no longer a child of the
+  // root), whether it is shown, and whether it bypasses the window manager (a menu); none
+  // when the window is gone.
   struct Placement {
     bool framed = false;
+    bool viewable = false;
+    bool unmanaged = false;
     QPoint origin;
   };
   Placement PlacementOf(unsigned long window);
+  // The window that a click at this place (in Qt's units) goes to: the innermost one
+  // shown there.
+  unsigned long WindowAt(QPoint at);
   // The window manager's states of a window (_NET_WM_STATE): "_NET_WM_STATE_MAXIMIZED_VERT"
   // and the like.
   std::vector<std::string> StatesOf(unsigned long window);
+  // The windows the window manager lists as its clients (_NET_CLIENT_LIST) that belong to
+  // the process pid (_NET_WM_PID).
+  std::vector<unsigned long> ClientsOf(long pid);
   // What the X server says of a window and of the window manager, for a failure message.
   std::string Describe(unsigned long window);
+  // Whether another client holds the pointer, for a failure message.
+  std::string DescribePointer();
+
+  // Changes a property of the root window that only tests use, and returns how many times
+  // it has been changed: every client that watches the root learns of it after every
+  // event the server made before, so a client that has seen the change has been sent all
+  // of those.
+  unsigned long Mark();
+  // The property Mark changes.
+  unsigned long MarkAtom();
+  // The major opcode of an X extension ("XInputExtension"), which marks its events; 0 when
+  // the server has none such.
+  int ExtensionOpcode(const char* name);
 
 private:
   void button(int number, bool down);
@@ -56,4 +78,5 @@ private:
   void sync();
 
   struct _XDisplay* display_;
+  unsigned long marks_ = 0;
 };

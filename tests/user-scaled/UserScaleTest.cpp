@@ -19,8 +19,10 @@
 
 namespace {
 
-// A region of the screen as it is, in device pixels; rect in the widget's units.
+// A region of the screen as it is once the widget is painted there, in device pixels;
+// rect in the widget's units.
 QImage Grab(UserSession& s, QWidget* widget, QRect rect) {
+  EXPECT_TRUE(s.WaitPainted(widget)) << "the picture does not come to rest";
   return s.Gui([&] {
     const QPoint at = widget->mapToGlobal(rect.topLeft());
     return widget->screen()
@@ -82,11 +84,9 @@ TEST(UserScale, TheLockStaysOnTheRowsPictureAndTheNameInLine) {
     ASSERT_NE(row, NoNode);
     s.FocusMain();
     s.Gui([&] { s.Main()->ListView->clearSelection(); });
-    s.Settle(200);
     const QImage before = NameCell(s, row);
     s.Gui([&] { s.Main()->Protection().Add(tree.Root() + "a/"); });
     ASSERT_TRUE(s.WaitFor([&] { return !s.Main()->ScanObject().ProtectedBy(row).empty(); }));
-    s.Settle(300);
     const QImage after = NameCell(s, row);
     s.Shot(s.Main(), "scaled-lock.png");
     ASSERT_EQ(before.size(), after.size());

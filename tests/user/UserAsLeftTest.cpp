@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QScreen>
@@ -92,21 +93,23 @@ TEST(UserAsLeft, UnusualNamesShowWholeAndCommandsReachTheirBytes) {
 
     EXPECT_EQ(Shown(s, copy, colName), "line\\nbreak.txt");
     EXPECT_EQ(Shown(s, MemberAt(s, songs, accent), colName), "Lied\\xE9.mp3");
-    EXPECT_TRUE(Shown(s, inMueller, colDir).endsWith("/M\\xFCller/")) << Shown(s, inMueller, colDir).toStdString();
+    EXPECT_TRUE(Shown(s, inMueller, colDir).endsWith("/M\\xFCller/"))
+        << Shown(s, inMueller, colDir).toStdString();
     s.Input().MoveTo(s.AtRow(copy, colName));
     EXPECT_TRUE(s.WaitFor([] {
       return QToolTip::isVisible() &&
              QToolTip::text() == "Name (Bytes): 6C 69 6E 65 0A 62 72 65 61 6B 2E 74 78 74";
-    })) << "tooltip: " << s.Gui([] { return QToolTip::text(); }).toStdString();
+    })) << "tooltip: "
+        << s.Gui([] { return QToolTip::text(); }).toStdString();
     s.Shot(s.Main(), "unusual-names.png");
 
-    s.Input().Click(s.AtRow(inMueller, colName));
+    s.ClickAt(s.AtRow(inMueller, colName));
     ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ListView->FirstSelected() == inMueller; }));
     s.Input().Key(XK_Return);
-    EXPECT_TRUE(s.WaitFor([&] { return !s.desktop.documents.empty(); }, 3000));
+    EXPECT_TRUE(s.WaitFor([&] { return !s.desktop.documents.empty(); }));
     EXPECT_EQ(s.Gui([&] { return s.desktop.documents.back(); }), mueller);
     s.Input().Key(XK_F2);
-    EXPECT_TRUE(s.WaitFor([&] { return !s.desktop.folders.empty(); }, 3000));
+    EXPECT_TRUE(s.WaitFor([&] { return !s.desktop.folders.empty(); }));
     EXPECT_EQ(s.Gui([&] { return s.desktop.folders.back(); }), tree.Root() + "M\xFCller/");
 
     s.TickAllButFirst(lines);
@@ -153,7 +156,7 @@ TEST(UserAsLeft, UnusualNamesAreDeletedAndTrashedAsTheyAre) {
 
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
-    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    ASSERT_TRUE(s.WaitPlaced(options));
     s.Click(options->UseTrash);
     ASSERT_TRUE(s.WaitFor([&] { return options->UseTrash->isChecked(); }));
     s.Input().Key(XK_Escape);
@@ -161,8 +164,9 @@ TEST(UserAsLeft, UnusualNamesAreDeletedAndTrashedAsTheyAre) {
     const std::string trashed = searchAndDelete(tree.Root() + "trash").second;
     EXPECT_FALSE(std::filesystem::exists(trashed));
     EXPECT_TRUE(TempTree::Contents(trash + "files/Notiz\x01\xFF.txt") == std::string(5000, 'n'));
-    EXPECT_NE(TempTree::Contents(trash + "info/Notiz\x01\xFF.txt.trashinfo").find("Notiz%01%FF.txt"),
-              std::string::npos);
+    EXPECT_NE(
+        TempTree::Contents(trash + "info/Notiz\x01\xFF.txt.trashinfo").find("Notiz%01%FF.txt"),
+        std::string::npos);
     EXPECT_TRUE(s.CloseProgram());
   });
 }
@@ -178,11 +182,25 @@ TEST(UserAsLeft, TheSearchFolderIsTheOnePickedNeverANeighbour) {
   s.Run([&] {
     TSearchForm* search = s.Forms().SearchForm;
     s.SearchAndCloseProgress(musik);
+    auto* model =
+        s.Gui([&] { return qobject_cast<QFileSystemModel*>(search->FolderTreeView->model()); });
+    // The folder list shows the folders of the tree as they are on disk.
+    const auto lists = [&](QStringList names) {
+      const QString root = QDir::cleanPath(QString::fromStdString(tree.Root()));
+      return s.WaitFor([&] {
+        const QModelIndex parent = model->index(root);
+        QStringList shown;
+        for (int row = 0; row < model->rowCount(parent); ++row)
+          shown << model->fileName(model->index(row, 0, parent));
+        shown.sort();
+        return shown == names;
+      });
+    };
     const auto reopen = [&] {
       s.FocusMain();
       s.Input().Key('s', Qt::ControlModifier);
-      ASSERT_TRUE(s.WaitFor([&] { return search->isVisible() && search->isActiveWindow(); }));
-      s.Settle(300);
+      ASSERT_TRUE(s.WaitFor([&] { return search->isVisible(); }));
+      ASSERT_TRUE(s.WaitPlaced(search));
     };
     const auto dismiss = [&] {
       s.Input().Key(XK_Escape);
@@ -190,16 +208,20 @@ TEST(UserAsLeft, TheSearchFolderIsTheOnePickedNeverANeighbour) {
     };
 
     std::filesystem::remove_all(musik);
-    s.Settle(1500);  // the folder list notices
+    ASSERT_TRUE(lists({"Alben", "Noten"})) << "the folder list did not notice";
     tree.File("Musik/a.mp3", "gleich");
     reopen();
+    // Once the list has the folder back, nothing more is to come that could move the pick.
+    ASSERT_TRUE(lists({"Alben", "Musik", "Noten"}));
+    s.Sync();
     EXPECT_EQ(s.Gui([&] { return search->SelectedFolder(); }).toStdString(), musik);
     s.Shot(search, "search-folder-again.png");
     dismiss();
 
     std::filesystem::remove_all(musik);
-    s.Settle(1500);
+    ASSERT_TRUE(lists({"Alben", "Noten"})) << "the folder list did not notice";
     reopen();
+    s.Sync();
     EXPECT_EQ(s.Gui([&] { return search->SelectedFolder(); }).toStdString(), "");
     dismiss();
     EXPECT_TRUE(s.CloseProgram());

@@ -31,7 +31,7 @@ protected:
 
   // Selects a row with a click (and, for a context menu, opens it with the right button).
   void Pick(PNode node, Qt::MouseButton button = Qt::LeftButton) {
-    s.Input().Click(s.AtRow(node, 0), button);
+    s.ClickAt(s.AtRow(node, 0), button);
     ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ListView->FirstSelected() == node; }));
     if (button == Qt::RightButton) {
       ASSERT_TRUE(s.WaitFor([&] { return s.Main()->PopupMenu->isVisible(); }));
@@ -78,7 +78,7 @@ TEST_F(UserCommands, FileCommandsReachTheFocusedFile) {
     const Way ways[] = {
         {"Ctrl+O", [&] { s.Input().Key('o', Qt::ControlModifier); }, &D::documents},
         {"Enter", [&] { s.Input().Key(XK_Return); }, &D::documents},
-        {"double click", [&] { s.Input().DoubleClick(s.AtRow(file, 2)); }, &D::documents},
+        {"double click", [&] { s.DoubleClickAt(s.AtRow(file, 2)); }, &D::documents},
         {"Datei > Öffnen", [&] { s.ChooseFromMenuBar("Datei", "Öffnen"); }, &D::documents},
         {"toolbar Öffnen", [&] { s.ClickToolButton("TOpenButton"); }, &D::documents},
         {"context Öffnen", [&] { FromContextMenu(file, "Öffnen"); }, &D::documents},
@@ -94,7 +94,7 @@ TEST_F(UserCommands, FileCommandsReachTheFocusedFile) {
       Pick(file);
       const size_t before = Asked(way.asked);
       way.act();
-      EXPECT_TRUE(s.WaitFor([&] { return Asked(way.asked) == before + 1; }, 3000)) << way.how;
+      EXPECT_TRUE(s.WaitFor([&] { return Asked(way.asked) == before + 1; })) << way.how;
       if (Asked(way.asked) > before) {
         const std::string expected =
             way.asked == &D::folders ? path.substr(0, path.rfind('/') + 1) : path;
@@ -184,6 +184,7 @@ TEST_F(UserCommands, WindowsOpenAndTheProgramEnds) {
     s.ClickToolButton("TFindButton");
     TSearchForm* search = s.Forms().SearchForm;
     EXPECT_TRUE(s.WaitFor([&] { return search->isVisible(); })) << "Suchen...";
+    ASSERT_TRUE(s.WaitPlaced(search));
     s.Click(search->ButtonCancel);
     EXPECT_TRUE(s.WaitFor([&] { return !search->isVisible(); })) << "Abbrechen";
 
@@ -196,7 +197,7 @@ TEST_F(UserCommands, WindowsOpenAndTheProgramEnds) {
     EXPECT_TRUE(s.WaitFor([] { return !QApplication::activeModalWidget(); }));
 
     s.ClickToolButton("TExitButton");
-    EXPECT_TRUE(s.WaitFor([&] { return s.Ended(); }, 5000)) << "Beenden";
+    EXPECT_TRUE(s.WaitFor([&] { return s.Ended(); })) << "Beenden";
   });
   EXPECT_TRUE(s.Ended());
 }

@@ -8,10 +8,10 @@
 #include "windows/f_Status.h"
 
 #include <X11/keysym.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -37,6 +37,7 @@ TEST(UserDelete, TicksFromTheMenuDeletedFromTheToolbarKeepTheUsersPlace) {
     s.FocusMain();
     // Scrolled down with the wheel, then a first member picked: it is the copy that stays.
     s.Input().Wheel(s.At(list->viewport()), 3);
+    s.Sync();
     const int scrolled = s.Gui([&] { return list->verticalScrollBar()->value(); });
     ASSERT_GT(scrolled, 0) << "the wheel did not scroll the list";
     const PNode chosen = s.Gui([&] {
@@ -68,7 +69,7 @@ TEST(UserDelete, TicksFromTheMenuDeletedFromTheToolbarKeepTheUsersPlace) {
         "Diese Funktion löscht alle mit einem Häkchen versehenden Dateien."));
     s.AnswerMessageBox("Ja");
     ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate) == 30; }));
-    s.Settle(300);
+    s.Sync();  // what the command queued for the list after the last file is done too
     for (const std::string& path : copies)
       EXPECT_FALSE(std::filesystem::exists(path)) << path;
     for (const std::string& path : kept)
@@ -129,8 +130,8 @@ TEST(UserDelete, AFileAndItsNameThroughAnOverlayAreNoTwoCopies) {
   TempTree tree;
   const std::string lower = tree.Dir("Fotos"), merged = tree.Dir("Ansicht");
   const std::string only = tree.File("Fotos/Bild.jpg", std::string(9000, 'b'));
-  const std::string options = "lowerdir=" + lower + ",upperdir=" + tree.Dir("oben") +
-                              ",workdir=" + tree.Dir("arbeit");
+  const std::string options =
+      "lowerdir=" + lower + ",upperdir=" + tree.Dir("oben") + ",workdir=" + tree.Dir("arbeit");
   ASSERT_EQ(::mount("overlay", merged.c_str(), "overlay", 0, options.c_str()), 0);
   UserSession s;
   s.Run({lower, merged}, [&] {
@@ -139,6 +140,7 @@ TEST(UserDelete, AFileAndItsNameThroughAnOverlayAreNoTwoCopies) {
       return progress->isVisible() && s.Main()->ScanObject().Stopped &&
              s.Main()->ScanObject().CountNodes(nkDuplicate) == 2;
     }));
+    ASSERT_TRUE(s.WaitShown(progress));
     s.Click(progress->CancelButton);
     s.AwaitMainWindow();
     const ResultTree& t = s.Main()->Tree();

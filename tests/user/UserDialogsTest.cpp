@@ -32,6 +32,7 @@ TEST(UserDialogs, OptionsPagesAndTheColourChooser) {
     TOptionsForm* options = s.Forms().OptionsForm;
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     ASSERT_TRUE(s.WaitFor([&] { return options->isVisible(); }));
+    ASSERT_TRUE(s.WaitPlaced(options));
     EXPECT_EQ(s.Gui([&] { return options->PageControl->currentIndex(); }), 0);
     s.Gui([&] { ExpectInside(options->ViewSheet); });
     s.Shot(options, "options-view.png");
@@ -40,10 +41,14 @@ TEST(UserDialogs, OptionsPagesAndTheColourChooser) {
     s.Click(options->SGroup);
     ASSERT_TRUE(s.WaitFor(
         [] { return qobject_cast<QColorDialog*>(QApplication::activeModalWidget()) != nullptr; }));
-    s.Shot(s.Gui([] { return QApplication::activeModalWidget(); }), "options-color.png");
+    QWidget* chooser = s.Gui([] { return QApplication::activeModalWidget(); });
+    // Escape reaches the chooser once the window manager has given it the keyboard.
+    ASSERT_TRUE(s.WaitPlaced(chooser));
+    s.Shot(chooser, "options-color.png");
     s.Input().Key(XK_Escape);
     ASSERT_TRUE(s.WaitFor([] { return !QApplication::activeModalWidget(); }));
     EXPECT_EQ(s.Gui([&] { return options->SGroup->Fill(); }), QColor(128, 128, 128));
+    ASSERT_TRUE(s.WaitPlaced(options)) << "the keyboard did not come back to the options";
 
     QTabBar* tabs = s.Gui([&] { return options->PageControl->tabBar(); });
     s.Click(tabs, s.Gui([&] { return tabs->tabRect(1).center(); }));
@@ -53,6 +58,7 @@ TEST(UserDialogs, OptionsPagesAndTheColourChooser) {
     s.Shot(options, "options-export.png");
 
     s.Click(options->ExportTitle);
+    ASSERT_TRUE(s.WaitFor([&] { return options->ExportTitle->hasFocus(); }));
     s.Input().Key(XK_Escape);
     EXPECT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
     EXPECT_TRUE(s.CloseProgram());
@@ -73,6 +79,7 @@ TEST(UserDialogs, ToolbarExportSavesTheReport) {
         [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }));
     auto* dialog =
         s.Gui([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
+    ASSERT_TRUE(s.WaitPlaced(dialog));
     QLineEdit* name = s.Gui([&] { return dialog->findChild<QLineEdit*>("fileNameEdit"); });
     EXPECT_EQ(s.Gui([&] { return name->text(); }), "Report.html");
     s.Shot(dialog, "export-dialog.png");

@@ -44,6 +44,7 @@ TEST(UserStart, AFolderOnTheCommandLineIsSearchedAtOnce) {
       return progress->isVisible() && s.Main()->ScanObject().Stopped &&
              s.Main()->ScanObject().CountNodes(nkDuplicate) > 0;
     })) << "no search at the start";
+    ASSERT_TRUE(s.WaitShown(progress));
     s.Click(progress->CancelButton);
     s.AwaitMainWindow();
     EXPECT_EQ(DuplicateNames(s), (std::vector<std::string>{"Lied.mp3", "Lied.mp3"}));
@@ -64,7 +65,7 @@ TEST(UserFilter, AFilterSetOnTheOptionsPageLeavesFilesOut) {
   s.Run([&] {
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
-    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    ASSERT_TRUE(s.WaitPlaced(options));
     QTabBar* tabs = s.Gui([&] { return options->PageControl->tabBar(); });
     ASSERT_EQ(s.Gui([&] { return tabs->tabText(2); }), "Suche");
     s.Click(tabs, s.Gui([&] { return tabs->tabRect(2).center(); }));
@@ -92,6 +93,7 @@ TEST(UserFilter, AFilterSetOnTheOptionsPageLeavesFilesOut) {
     s.SearchFolder(tree.Root());
     EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().FilesFound; }), 2)
         << "the count is that of the files kept";
+    ASSERT_TRUE(s.WaitShown(s.Forms().StatusForm));
     s.Click(s.Forms().StatusForm->CancelButton);
     EXPECT_EQ(DuplicateNames(s), (std::vector<std::string>{"Film.mp4", "Film.mp4"}));
     EXPECT_TRUE(s.CloseProgram());

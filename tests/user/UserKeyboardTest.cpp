@@ -55,11 +55,16 @@ TEST(UserKeyboard, SearchTickDeleteColoursAndProgressWithKeysOnly) {
         << "Space ticked nothing";
     s.Input().Key(XK_Delete, Qt::ShiftModifier);
     EXPECT_TRUE(s.MessageBoxText().startsWith("Diese Funktion löscht alle"));
+    // Return reaches the question once the window manager has given it the keyboard.
+    QWidget* question = s.Gui([] { return QApplication::activeModalWidget(); });
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(s.WaitPlaced(question));
     s.Input().Key(XK_Return);  // "Ja"
     ASSERT_TRUE(s.WaitFor([&] { return !QFile::exists(QString::fromStdString(path)); }));
     EXPECT_EQ(s.Gui([&] { return main->ScanObject().CountNodes(nkDuplicate); }), 2);
 
     // F10 opens the menu bar; the arrows lead to Ansicht, Optionen.
+    ASSERT_TRUE(s.WaitPlaced(main)) << "the keyboard did not come back to the main window";
     s.Input().Key(XK_F10);
     ASSERT_TRUE(s.WaitFor([&] { return main->Menu->activeAction() != nullptr; }))
         << "F10 opened no menu";
@@ -69,39 +74,39 @@ TEST(UserKeyboard, SearchTickDeleteColoursAndProgressWithKeysOnly) {
       return open && open->objectName() == "MView" && open->menu()->isVisible();
     }));
     QMenu* view = s.Gui([&] { return main->Menu->activeAction()->menu(); });
-    // The first item, "Optionen", is marked when the menu opens from the keyboard.
-    if (!s.WaitFor([&] { return view->activeAction() != nullptr; }, 1000))
+    // The first item, "Optionen", is marked when the menu opens from the keyboard, or else
+    // by the first Down.
+    s.Sync();
+    if (!s.Gui([&] { return view->activeAction() != nullptr; }))
       s.Input().Key(XK_Down);
     ASSERT_TRUE(s.WaitFor(
         [&] { return view->activeAction() && view->activeAction()->objectName() == "MOptions"; }));
     s.Input().Key(XK_Return);
     TOptionsForm* options = s.Forms().OptionsForm;
-    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    ASSERT_TRUE(s.WaitFor([&] { return options->isVisible(); }));
+    ASSERT_TRUE(s.WaitPlaced(options));
 
     // Tab reaches the swatch of duplicates; Space opens the colour chooser.
-    for (int i = 0; i < 12 && !s.Gui([&] { return options->SDuplicate->hasFocus(); }); ++i) {
-      s.Input().Key(XK_Tab);
-      s.Settle(80);
-    }
-    ASSERT_TRUE(s.Gui([&] { return options->SDuplicate->hasFocus(); })) << "Tab never got there";
+    ASSERT_TRUE(s.TabTo(options->SDuplicate)) << "Tab never got there";
     s.Shot(options, "keyboard-swatch-focus.png");
     s.Input().Key(XK_space);
     ASSERT_TRUE(s.WaitFor([&] { return options->ColorDialog->isVisible(); }));
+    ASSERT_TRUE(s.WaitPlaced(options->ColorDialog));
     // In the chooser, Tab leads to the HTML field, where the colour is typed.
-    auto htmlField = [&] {
-      auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-      return edit && edit->text().startsWith('#');
-    };
-    for (int i = 0; i < 40 && !s.Gui(htmlField); ++i) {
-      s.Input().Key(XK_Tab);
-      s.Settle(50);
-    }
-    ASSERT_TRUE(s.Gui(htmlField)) << "no HTML field in the colour chooser";
+    QLineEdit* html = s.Gui([&]() -> QLineEdit* {
+      for (auto* edit : options->ColorDialog->findChildren<QLineEdit*>())
+        if (edit->text().startsWith('#'))
+          return edit;
+      return nullptr;
+    });
+    ASSERT_NE(html, nullptr) << "no HTML field in the colour chooser";
+    ASSERT_TRUE(s.TabTo(html, 40)) << "Tab never reached the HTML field";
     s.Input().Key('a', Qt::ControlModifier);
     s.Input().Type("#0000c0");
     s.Input().Key(XK_Return);
     ASSERT_TRUE(s.WaitFor([&] { return !options->ColorDialog->isVisible(); }));
     EXPECT_TRUE(s.WaitFor([&] { return options->SDuplicate->Fill() == QColor(0, 0, 0xc0); }));
+    ASSERT_TRUE(s.WaitPlaced(options)) << "the keyboard did not come back to the options";
     s.Input().Key(XK_Escape);
     ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
     EXPECT_TRUE(s.CloseProgram());

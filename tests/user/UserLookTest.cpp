@@ -39,9 +39,11 @@ TEST(UserLook, ToolbarCaptionsAsShown) {
   });
 }
 
-// The picture of a cell as it is on the screen; the left skip pixels (an icon) left out.
+// The picture of a cell as it is on the screen, once the list is painted there; the left
+// skip pixels (an icon) left out.
 QImage Cell(UserSession& s, PNode node, int column, int skip = 0) {
   TreeList* list = s.Main()->ListView;
+  EXPECT_TRUE(s.WaitPainted(list->viewport())) << "the list does not come to rest";
   return s.Gui([&] {
     QRect cell = list->visualRect(list->Model().IndexOf(node, column)).adjusted(skip, 2, 0, -2);
     cell.moveTopLeft(list->viewport()->mapToGlobal(cell.topLeft()));
@@ -90,7 +92,9 @@ struct EveryKindOfRow {
       return ::unlink(gone.c_str()) == 0;  // the walk saw it, the comparison will not
     }));
     s.WaitForSearchEnd();
+    ASSERT_TRUE(s.WaitShown(s.Forms().StatusForm));
     s.Click(s.Forms().StatusForm->CancelButton);
+    ASSERT_TRUE(s.WaitGone(s.Forms().StatusForm));
     const ResultTree& t = s.Main()->Tree();
     deniedHeader = s.Gui([&] { return t.FirstNode(); });
     deniedRow = s.Gui([&] { return t.FirstChildOf(deniedHeader); });
@@ -129,7 +133,7 @@ TEST(UserLook, RowColoursAsPaintedAndNoFocusBand) {
 
     // A row that is current but not selected (clicked, then unselected with Ctrl) shows
     // nothing over its empty cells.
-    s.Input().Click(s.AtRow(group, 3));
+    s.ClickAt(s.AtRow(group, 3));
     ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ListView->FirstSelected() == group; }));
     s.Input().Key(' ', Qt::ControlModifier);
     ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ListView->FirstSelected() == NoNode; }));
@@ -208,17 +212,17 @@ TEST(UserLook, ADarkPaletteKeepsEveryRowReadable) {
       t.SetCheckState(other, csCheckedNormal);
       s.Main()->ListView->viewport()->update();
     });
-    s.Input().Click(s.AtRow(copy, 3));
+    s.ClickAt(s.AtRow(copy, 3));
     ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ListView->FirstSelected() == copy; }));
     ASSERT_EQ(s.Gui([&] { return t.GetCheckState(other); }), csCheckedNormal);
-    s.Settle(200);
     s.Shot(s.Main(), "dark-ticked.png");
 
     // The swatches show the colours in use.
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
     ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
-    s.Settle(200);
+    ASSERT_TRUE(s.WaitShown(options));
+    ASSERT_TRUE(s.WaitPainted(options));
     for (TColorSwatch* swatch : {options->SProtected, options->SDuplicate, options->SGroup}) {
       const QImage shown = s.Gui([&] {
         const QPoint at = swatch->mapToGlobal(swatch->rect().center());
@@ -237,7 +241,6 @@ TEST(UserLook, ADarkPaletteKeepsEveryRowReadable) {
       options->SDuplicate->SetFill(QColor(0, 0, 160));
       s.Main()->ListView->viewport()->update();
     });
-    s.Settle(200);
     EXPECT_TRUE(Shows(Cell(s, other, 1), QColor(0, 0, 160)));
     EXPECT_TRUE(s.CloseProgram());
   });

@@ -1,11 +1,14 @@
 // The program itself, started as a user starts it: every one of its threads runs at the
 // idle priority, also those that Qt starts before the first window exists.
+#include "../support/XInput.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <chrono>
 
 namespace {
 
@@ -34,14 +37,19 @@ TEST(UserProgram, EveryThreadRunsAtTheIdlePriority) {
   program.start(TAVINOR_PROGRAM, {});
   ASSERT_TRUE(program.waitForStarted());
   // Qt's threads (the X connection's reader, D-Bus, the folder model's gatherer) come up
-  // while the windows are made.
-  QList<int> nice;
-  for (int i = 0; i < 100 && nice.size() < 3; ++i) {
-    QThread::msleep(50);
-    nice = ThreadNiceness(program.processId());
-  }
-  QThread::msleep(500);
-  nice = ThreadNiceness(program.processId());
+  // while the windows are made, which is done once the main window is on the screen.
+  XInput x;
+  const auto shown = [&] {
+    for (unsigned long window : x.ClientsOf(program.processId()))
+      if (x.Viewable(window))
+        return true;
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!shown() && std::chrono::steady_clock::now() < deadline)
+    QThread::msleep(20);
+  ASSERT_TRUE(shown()) << "the program showed no window";
+  const QList<int> nice = ThreadNiceness(program.processId());
   program.kill();
   program.waitForFinished();
   ASSERT_GE(nice.size(), 3);

@@ -11,12 +11,19 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -48,7 +55,7 @@ TEST(UserProgress, ClosingTheProgressWindowStopsTheSearchAndKeepsTheProgram) {
     // The settings are to be kept, so that the end of the program can be seen in them.
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
-    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    ASSERT_TRUE(s.WaitPlaced(options));
     s.Click(options->SaveSettings);
     ASSERT_TRUE(s.WaitFor([&] { return options->SaveSettings->isChecked(); }));
     s.Input().Key(XK_Escape);
@@ -64,7 +71,7 @@ TEST(UserProgress, ClosingTheProgressWindowStopsTheSearchAndKeepsTheProgram) {
       else
         s.ClickCloseBox(status);
       s.WaitForSearchEnd();
-      s.Settle(500);
+      s.Sync();  // an end the close asked for has come by now
       ASSERT_FALSE(s.Ended()) << "closing the progress window by " << how << " ended the program";
       EXPECT_FALSE(s.Gui([&] { return status->isVisible(); })) << how;
       EXPECT_TRUE(s.Gui([&] { return s.Main()->isVisible() && s.Main()->isEnabled(); })) << how;
@@ -88,13 +95,16 @@ TEST(UserProgress, PauseResumeAndStopByClicks) {
     const TScanObject& scan = s.Main()->ScanObject();
     s.StartSearch(tree.Root());
     ASSERT_TRUE(s.WaitFor([&] { return Comparing(s, 2); }));
+    ASSERT_TRUE(s.WaitShown(status));
     s.Shot(status, "progress-running.png");
     s.Click(status->PauseButton);
     ASSERT_TRUE(s.WaitFor([&] { return scan.Paused; }));
     EXPECT_EQ(s.Gui([&] { return status->PauseButton->text(); }), "Fortsetzen");
-    // Paused, the search's time stands still; resumed, it runs on.
+    // Paused, the search's time stands still, though a second and more passes by its own
+    // clock and it goes on refreshing the window; resumed, it runs on.
     const QString time = s.Gui([&] { return status->TimeLabelContent->text(); });
-    s.Settle(1500);
+    ASSERT_TRUE(s.WaitFor([&] { return scan.Now() - scan.PauseStart > 1500; }));
+    s.Sync();
     EXPECT_EQ(s.Gui([&] { return status->TimeLabelContent->text(); }), time);
     s.Shot(status, "progress-paused.png");
     s.Click(status->PauseButton);
@@ -111,9 +121,22 @@ TEST(UserProgress, PauseResumeAndStopByClicks) {
   });
 }
 
-// Bytes the comparison has read so far: the search's reads go through this counter.
+// What the comparison reads, through this reader: the bytes, and, once the search is
+// held, the pieces it begins. A piece is known by its files' size and its position: all
+// members of a class are read at the same position, each size group by one comparer.
 std::atomic<int64_t> comparedBytes{0};
+std::mutex piecesMutex;
+bool held = false;
+std::set<std::pair<off_t, off_t>> piecesSeen;
+std::map<off_t, int> piecesBegunWhileHeld;  // by size
 ssize_t CountedRead(int fd, void* buffer, size_t length, off_t offset) {
+  struct stat file {};
+  ::fstat(fd, &file);
+  {
+    std::lock_guard lock(piecesMutex);
+    if (piecesSeen.insert({file.st_size, offset}).second && held)
+      ++piecesBegunWhileHeld[file.st_size];
+  }
   const ssize_t got = ::pread(fd, buffer, length, offset);
   if (got > 0)
     comparedBytes += got;
@@ -140,16 +163,28 @@ TEST(UserProgress, PauseAndStopHoldBothComparersOfALargeSearch) {
     const TScanObject& scan = s.Main()->ScanObject();
     s.StartSearch(tree.Root());
     ASSERT_TRUE(s.WaitFor([&] { return Comparing(s, 600); }));
+    ASSERT_TRUE(s.WaitShown(status));
     s.Click(status->PauseButton);
     ASSERT_TRUE(s.WaitFor([&] { return scan.Paused; }));
-    s.Settle(300);  // a piece being read when the click came may still end
+    // Once the search has told its second comparer (at the refresh after the click), each
+    // comparer may end the piece it reads and begin the one it chose before it looked,
+    // but no other. A comparer that goes on reads many pieces in a second and a half.
+    s.Sync();
+    {
+      std::lock_guard lock(piecesMutex);
+      held = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    {
+      std::lock_guard lock(piecesMutex);
+      held = false;
+      for (const auto& [size, begun] : piecesBegunWhileHeld)
+        EXPECT_LE(begun, 1) << "pieces of the files of " << size << " bytes read while paused";
+    }
     const int64_t before = comparedBytes;
-    s.Settle(1500);
-    EXPECT_EQ(comparedBytes - before, 0) << "read while paused";
     s.Click(status->PauseButton);
     ASSERT_TRUE(s.WaitFor([&] { return !scan.Paused; }));
-    s.Settle(500);
-    EXPECT_GT(comparedBytes - before, 0) << "resumed";
+    EXPECT_TRUE(s.WaitFor([&] { return comparedBytes > before; })) << "resumed";
     s.Click(status->StopButton);
     s.WaitForSearchEnd();
     EXPECT_EQ(Groups(s), 300);
@@ -160,14 +195,14 @@ TEST(UserProgress, PauseAndStopHoldBothComparersOfALargeSearch) {
 
 TEST(UserProgress, AMinimisedProgressWindowComesBackWithTheNextSearch) {
   TempTree tree;
-  MakeLongSearch(tree, std::uintmax_t(1) << 30);
+  MakeLongSearch(tree);
   UserSession s;
   s.Run([&] {
     TStatusForm* status = s.Forms().StatusForm;
     const unsigned long progress = s.Gui([&] { return status->winId(); });
     const unsigned long main = s.Gui([&] { return s.Main()->winId(); });
-    s.SearchFolder(tree.Root());
-    ASSERT_TRUE(s.Input().Viewable(progress));
+    s.SearchFolder(tree.Root() + "klein");
+    ASSERT_TRUE(s.WaitShown(status));
 
     // Minimising the progress window takes the whole program to the taskbar.
     s.ClickMinimiseBox(status);
@@ -178,15 +213,17 @@ TEST(UserProgress, AMinimisedProgressWindowComesBackWithTheNextSearch) {
     ASSERT_TRUE(s.WaitFor([&] { return s.Input().Viewable(main); }));
     EXPECT_FALSE(s.Input().Viewable(progress));
 
+    // This search reads for minutes: the window is seen while it runs, and stopped there.
     s.StartSearch(tree.Root());
-    EXPECT_TRUE(s.WaitFor([&] { return s.Input().Viewable(progress); }))
+    ASSERT_TRUE(s.WaitFor([&] { return s.Input().Viewable(progress); }))
         << "the progress window stayed minimised during the search";
-    EXPECT_TRUE(s.Gui([&] { return !s.Main()->ScanObject().Stopped; }))
-        << "the search ended before the progress window was seen";
+    ASSERT_TRUE(s.Gui([&] { return !s.Main()->ScanObject().Stopped; }));
+    ASSERT_TRUE(s.WaitShown(status));
+    s.Click(status->StopButton);
     s.WaitForSearchEnd();
     EXPECT_TRUE(s.WaitFor([&] { return s.Input().Viewable(main); }))
         << "the main window stayed minimised after the search";
-    EXPECT_EQ(Groups(s), 2);
+    EXPECT_EQ(Groups(s), 1);
     EXPECT_TRUE(s.CloseProgram());
   });
 }

@@ -88,7 +88,7 @@ TEST(UserProtection, AProtectedFolderKeepsItsCopies) {
     // The options page lists the folder; "Entfernen" lifts the protection.
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
-    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    ASSERT_TRUE(s.WaitPlaced(options));
     QListView* folders = options->ProtectedDirs;
     ASSERT_EQ(s.Gui([&] { return folders->model()->rowCount(); }), 1);
     s.Click(folders->viewport(),
@@ -118,7 +118,7 @@ TEST(UserProtection, AFolderAddedInTheOptionsAndLiftedAfterTheQuestion) {
     const ResultTree& t = main->Tree();
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
-    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    ASSERT_TRUE(s.WaitPlaced(options));
     s.Click(options->AddProtected);
     ASSERT_TRUE(s.WaitFor(
         [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }));

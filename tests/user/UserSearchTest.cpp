@@ -63,6 +63,7 @@ TEST(UserSearch, FolderPageAndOkShowTheGroups) {
     for (const QString& name : pair)
       EXPECT_TRUE(names.contains(name)) << name.toStdString();
     s.Shot(status, "progress-after-search.png");
+    ASSERT_TRUE(s.WaitShown(status));
     s.Click(status->CancelButton);  // "Schließen"
     EXPECT_TRUE(s.WaitFor([&] { return !status->isVisible(); }));
     s.Shot(s.Main(), "main-results.png");

@@ -10,7 +10,9 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -29,7 +32,11 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QWindow>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <tuple>
 
@@ -50,7 +57,74 @@ QAction* actionNamed(const QList<QAction*>& actions, const QString& caption) {
   return nullptr;
 }
 
+// A request of the script, run when the program's thread handles it.
+class CallEvent : public QEvent {
+public:
+  explicit CallEvent(std::function<void()> f) : QEvent(type()), call(std::move(f)) {}
+  static Type type() {
+    static const Type registered = Type(registerEventType());
+    return registered;
+  }
+  std::function<void()> call;
+};
+
+class Relay : public QObject {
+protected:
+  bool event(QEvent* e) override {
+    if (e->type() != CallEvent::type())
+      return QObject::event(e);
+    static_cast<CallEvent*>(e)->call();
+    return true;
+  }
+};
+
 }  // namespace
+
+// Sees every event the X server sends the program, before Qt handles it: counts the
+// changes of the mark and the mouse buttons released. Where the program has its pointer
+// events from the X input extension, a release comes for the pointer Qt follows and for
+// the device behind it, the latter even while the window manager still holds the
+// pointer's: only the pointer's count.
+class MarkWatch : public QAbstractNativeEventFilter {
+public:
+  MarkWatch(unsigned long atom, int inputOpcode, qint64 pointer)
+      : atom_(atom), inputOpcode_(inputOpcode), pointer_(pointer) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t")
+      return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY:
+      if (static_cast<const xcb_property_notify_event_t*>(message)->atom == atom_)
+        ++seen;
+      break;
+    case XCB_BUTTON_RELEASE:
+      ++released;
+      break;
+    case XCB_GE_GENERIC: {
+      constexpr uint16_t ButtonReleased = 5;  // XI_ButtonRelease
+      constexpr size_t DeviceAt = 10;         // in the extension's device event
+      const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+      uint16_t device = 0;
+      std::memcpy(&device, static_cast<const char*>(message) + DeviceAt, sizeof device);
+      if (inputOpcode_ != 0 && generic->extension == inputOpcode_ &&
+          generic->event_type == ButtonReleased && device == pointer_)
+        ++released;
+      break;
+    }
+    default:
+      break;
+    }
+    return false;
+  }
+  std::atomic<unsigned long> seen{0};
+  std::atomic<unsigned long> released{0};
+
+private:
+  const unsigned long atom_;
+  const int inputOpcode_;
+  const qint64 pointer_;
+};
 
 UserSession::UserSession() {
   // At the lowest priority, as the program runs for users, any busy process on the machine
@@ -61,9 +135,15 @@ UserSession::UserSession() {
   SetDesktop(&desktop);
   app_ = std::make_unique<TApplication>();
   input_ = std::make_unique<XInput>();
+  relay_ = std::make_unique<Relay>();
+  marks_ =
+      std::make_unique<MarkWatch>(input_->MarkAtom(), input_->ExtensionOpcode("XInputExtension"),
+                                  QPointingDevice::primaryPointingDevice()->systemId());
+  qApp->installNativeEventFilter(marks_.get());
 }
 
 UserSession::~UserSession() {
+  qApp->removeNativeEventFilter(marks_.get());
   app_.reset();
   SetDesktop(nullptr);
 }
@@ -72,8 +152,36 @@ bool UserSession::onProgramThread() {
   return QThread::currentThread() == qApp->thread();
 }
 
-void UserSession::post(std::function<void()> f) {
-  QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
+void UserSession::post(std::function<void()> f, int priority) {
+  QCoreApplication::postEvent(relay_.get(), new CallEvent(std::move(f)), priority);
+}
+
+void UserSession::waitIdle() {
+  // Paints are queued at the lowest priority; a request queued at that priority behind
+  // them runs once they are done.
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> answer = done->get_future();
+  post([done] { done->set_value(); }, Qt::LowEventPriority);
+  awaitAnswer([&] { return answer.wait_for(std::chrono::milliseconds(100)); });
+}
+
+void UserSession::Sync() {
+  if (onProgramThread())
+    return;
+  // The program's X connection hands it the server's events in order: once the mark,
+  // made now, has reached the program, so has everything made before it. Qt passes each
+  // on to the windows in the same round, and what that queues runs before the next round.
+  const unsigned long mark = input_->Mark();
+  awaitAnswer([&] {
+    for (int i = 0; i < 20; ++i) {
+      if (marks_->seen >= mark)
+        return std::future_status::ready;
+      sleepMs(5);
+    }
+    return std::future_status::timeout;
+  });
+  waitIdle();
+  waitIdle();
 }
 
 void UserSession::awaitAnswer(const std::function<std::future_status()>& poll) {
@@ -93,13 +201,25 @@ void UserSession::AwaitMainWindow() {
         return w && w->isExposed();
       },
       30000))
-      << "the main window did not come up";
+      << "the main window did not come up: " << Gui([this] {
+           const QWindow* w = Main()->windowHandle();
+           return QStringLiteral("%1, %2, %3")
+               .arg(Main()->isVisible() ? "visible" : "not visible",
+                    w ? "has a window" : "no window",
+                    w && w->isExposed() ? "exposed" : "not exposed")
+               .toStdString();
+         })
+      << "; " << input_->Describe(Gui([this] { return Main()->winId(); })) << "; states:" <<
+      [this] {
+        std::string all;
+        for (const std::string& state : input_->StatesOf(Gui([this] { return Main()->winId(); })))
+          all += " " + state;
+        return all;
+      }();
   // The window manager gives a new window the focus; a user clicks where it did not.
   if (!WaitFor([this] { return Main()->isActiveWindow(); }, 2000))
     FocusMain();
-  EXPECT_TRUE(WaitFor([this] { return Main()->isActiveWindow(); }))
-      << "the main window does not take the keyboard";
-  Settle(300);
+  EXPECT_TRUE(WaitPlaced(Main())) << "the main window does not take the keyboard";
 }
 
 void UserSession::Run(const std::function<void()>& script) {
@@ -146,9 +266,34 @@ bool UserSession::WaitFor(const std::function<bool()>& condition, int ms) {
   return true;
 }
 
-void UserSession::Settle(int ms) {
-  sleepMs(ms);
-  Gui([] {});
+QImage UserSession::grab(QRect global) {
+  return Gui([global] {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, global.x(), global.y(), global.width(), global.height())
+        .toImage();
+  });
+}
+
+bool UserSession::WaitPainted(QWidget* widget) {
+  if (!WaitShown(Gui([widget] { return widget->window(); })))
+    return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const QRect region =
+      Gui([widget] { return QRect(widget->mapToGlobal(QPoint()), widget->size()); });
+  Sync();
+  QImage last = grab(region);
+  for (;;) {
+    // Only something still on its way changes the picture now: the window manager at
+    // work, or the program painting on its own.
+    sleepMs(50);
+    Sync();
+    QImage now = grab(region);
+    if (now == last)
+      return true;
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    last = std::move(now);
+  }
 }
 
 QPoint UserSession::At(QWidget* widget, QPoint local) {
@@ -158,7 +303,58 @@ QPoint UserSession::At(QWidget* widget, QPoint local) {
 }
 
 void UserSession::Click(QWidget* widget, QPoint local, Qt::MouseButton button) {
-  input_->Click(At(widget, local), button);
+  const QPoint at = At(widget, local);
+  pointer(at, widget, 1, [&] { input_->Click(at, button); });
+}
+
+void UserSession::ClickAt(QPoint at, Qt::MouseButton button) {
+  pointer(at, nullptr, 1, [&] { input_->Click(at, button); });
+}
+
+void UserSession::DoubleClickAt(QPoint at) {
+  pointer(at, nullptr, 2, [&] { input_->DoubleClick(at); });
+}
+
+void UserSession::DragAt(QPoint from, QPoint to) {
+  pointer(from, nullptr, 1, [&] { input_->Drag(from, to); });
+}
+
+void UserSession::pointer(QPoint at, QWidget* target, int releases,
+                          const std::function<void()>& act) {
+  // A window just closed may still be on the screen until the window manager has taken
+  // its frame down, and takes a click aimed beneath it.
+  const auto aimed = [&] {
+    const unsigned long there = input_->WindowAt(at);
+    return Gui([&] {
+      if (target)
+        return target->window()->winId() == there;
+      for (const QWindow* w : QGuiApplication::allWindows())
+        if (w->handle() && w->winId() == there)
+          return true;
+      return false;
+    });
+  };
+  const auto covered = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!aimed()) {
+    if (std::chrono::steady_clock::now() > covered) {
+      ADD_FAILURE() << "another window covers the place to click, window " << input_->WindowAt(at);
+      return;
+    }
+    sleepMs(20);
+  }
+  // The window manager holds every click on a window until it has seen it (to focus and
+  // raise the window), while keys go on: a key typed at once could overtake the click.
+  const unsigned long before = marks_->released;
+  act();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (marks_->released < before + releases) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the program did not get the click; " << input_->DescribePointer();
+      return;
+    }
+    sleepMs(5);
+  }
+  Sync();
 }
 
 void UserSession::ChooseFromMenuBar(const QString& menu, const QString& item,
@@ -166,7 +362,7 @@ void UserSession::ChooseFromMenuBar(const QString& menu, const QString& item,
   QMenuBar* bar = Main()->Menu;
   QAction* title = Gui([&] { return actionNamed(bar->actions(), menu); });
   ASSERT_NE(title, nullptr) << menu.toStdString();
-  input_->Click(Gui([&] { return bar->mapToGlobal(bar->actionGeometry(title).center()); }));
+  ClickAt(Gui([&] { return bar->mapToGlobal(bar->actionGeometry(title).center()); }));
   QMenu* opened = Gui([&] { return title->menu(); });
   ASSERT_TRUE(WaitFor([&] { return opened->isVisible(); })) << menu.toStdString();
   ChooseFromOpenMenu(opened, item, subItem);
@@ -175,10 +371,10 @@ void UserSession::ChooseFromMenuBar(const QString& menu, const QString& item,
 void UserSession::ChooseFromOpenMenu(QMenu* menu, const QString& item, const QString& subItem) {
   QAction* action = Gui([&] { return actionNamed(menu->actions(), item); });
   ASSERT_NE(action, nullptr) << item.toStdString();
-  Settle(100);  // a menu that just opened may still be fading in
+  ASSERT_TRUE(WaitShown(menu)) << item.toStdString();
   const QPoint at = Gui([&] { return menu->mapToGlobal(menu->actionGeometry(action).center()); });
   if (subItem.isEmpty()) {
-    input_->Click(at);
+    ClickAt(at);
     return;
   }
   input_->MoveTo(at);
@@ -196,6 +392,7 @@ void UserSession::ClickToolButton(const QString& name) {
 void UserSession::clickTitleButton(QWidget* window, int fromRight) {
   // Openbox's title bar with its default theme: the buttons sit 16 pixels apart from the
   // frame's right edge, close first. The frame is known once the window manager says so.
+  ASSERT_TRUE(WaitShown(window));
   ASSERT_TRUE(WaitFor([&] { return window->frameGeometry() != window->geometry(); }))
       << "the window has no frame";
   input_->Click(Gui([&] {
@@ -216,19 +413,32 @@ void UserSession::ClickMaximiseBox(QWidget* window) {
   clickTitleButton(window, 27);
 }
 
+bool UserSession::WaitShown(QWidget* window) {
+  return waitPlacement(window, false);
+}
+
 bool UserSession::WaitPlaced(QWidget* window) {
-  // Placed: framed by the window manager, holding the keyboard, and where the program
-  // believes it is, so that a click aimed from its geometry lands on it.
+  return waitPlacement(window, true);
+}
+
+bool UserSession::waitPlacement(QWidget* window, bool keyboard) {
+  // Shown: mapped, framed by the window manager unless the window bypasses it, and where
+  // the program believes it is. The screen counts its own pixels, more of them on a
+  // scaled screen, where a place in the program's units is rounded.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
-    const auto [active, id, origin] = Gui([window] {
-      return std::tuple(window->isActiveWindow(), window->winId(), window->mapToGlobal(QPoint()));
+    const auto [active, id, origin, scale] = Gui([window] {
+      return std::tuple(window->isActiveWindow(), window->winId(), window->mapToGlobal(QPoint()),
+                        qApp->devicePixelRatio());
     });
     const XInput::Placement placed = input_->PlacementOf(id);
-    if (active && placed.framed && placed.origin == origin)
+    const QPoint off = placed.origin - (QPointF(origin) * scale).toPoint();
+    const bool there = std::max(std::abs(off.x()), std::abs(off.y())) < scale;
+    if ((active || !keyboard) && placed.viewable && (placed.framed || placed.unmanaged) && there)
       return true;
     if (std::chrono::steady_clock::now() > deadline) {
       ADD_FAILURE() << "not placed: " << (active ? "active" : "not active") << ", "
+                    << (placed.viewable ? "shown" : "not shown") << ", "
                     << (placed.framed ? "framed" : "not framed") << ", at " << placed.origin.x()
                     << "," << placed.origin.y() << " where the program sees " << origin.x() << ","
                     << origin.y() << "; " << input_->Describe(id);
@@ -236,6 +446,30 @@ bool UserSession::WaitPlaced(QWidget* window) {
     }
     sleepMs(20);
   }
+}
+
+bool UserSession::WaitGone(QWidget* window) {
+  const unsigned long id = Gui([window] { return window->winId(); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const XInput::Placement placed = input_->PlacementOf(id);
+    if (!placed.viewable && !placed.framed)
+      return true;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "still on screen: " << (placed.viewable ? "shown" : "not shown") << ", "
+                    << (placed.framed ? "framed" : "not framed") << "; " << input_->Describe(id);
+      return false;
+    }
+    sleepMs(20);
+  }
+}
+
+bool UserSession::TabTo(QWidget* target, int presses) {
+  for (int i = 0; i < presses && !Gui([&] { return target->hasFocus(); }); ++i) {
+    input_->Key(XK_Tab);
+    Sync();
+  }
+  return Gui([&] { return target->hasFocus(); });
 }
 
 void UserSession::AnswerMessageBox(const QString& button) {
@@ -278,7 +512,9 @@ void UserSession::SearchFolder(const std::string& folder) {
 
 void UserSession::SearchAndCloseProgress(const std::string& folder) {
   SearchFolder(folder);
+  ASSERT_TRUE(WaitShown(Forms().StatusForm));
   Click(Forms().StatusForm->CancelButton);
+  ASSERT_TRUE(WaitGone(Forms().StatusForm)) << "the progress window stays";
 }
 
 void UserSession::WaitForSearchEnd() {
@@ -287,7 +523,8 @@ void UserSession::WaitForSearchEnd() {
       [&] { return !Forms().SearchForm->isVisible() && scan.Stopped && Main()->isVisible(); },
       60000))
       << "the search did not end";
-  Settle();
+  ASSERT_TRUE(WaitShown(Main())) << "the main window is not back";
+  Sync();
 }
 
 void UserSession::StartSearch(const std::string& folder, bool keysOnly) {
@@ -297,10 +534,11 @@ void UserSession::StartSearch(const std::string& folder, bool keysOnly) {
   input_->Key('s', Qt::ControlModifier);
   // A window just mapped may have Qt's focus a moment before the desktop's: the keys of
   // that moment go nowhere, and a user would press again.
-  if (keysOnly && !WaitFor([&] { return search->isVisible(); }, 3000))
+  Sync();
+  if (keysOnly && !Gui([&] { return search->isVisible(); }))
     input_->Key('s', Qt::ControlModifier);
-  ASSERT_TRUE(WaitFor([&] { return search->isVisible() && search->isActiveWindow(); }))
-      << "Ctrl+S opened no search dialog";
+  ASSERT_TRUE(WaitFor([&] { return search->isVisible(); })) << "Ctrl+S opened no search dialog";
+  ASSERT_TRUE(WaitPlaced(search)) << "the search dialog does not take the keyboard";
   QTabBar* tabs = Gui([&] { return search->PageControl->tabBar(); });
   if (keysOnly)
     input_->Key(XK_Tab, Qt::ControlModifier);
@@ -314,10 +552,7 @@ void UserSession::StartSearch(const std::string& folder, bool keysOnly) {
   auto* model = Gui([&] { return qobject_cast<QFileSystemModel*>(folders->model()); });
   ASSERT_TRUE(WaitFor([&] { return folders->viewport()->isVisible(); }));
   if (keysOnly) {
-    for (int i = 0; i < 12 && !Gui([&] { return folders->hasFocus(); }); ++i) {
-      input_->Key(XK_Tab);
-      Settle(100);
-    }
+    TabTo(folders);
   } else {
     Click(folders->viewport(), Gui([&] { return QPoint(folders->viewport()->width() / 2, 8); }));
   }
@@ -333,7 +568,10 @@ void UserSession::StartSearch(const std::string& folder, bool keysOnly) {
       return model->index(path).isValid() && folders->isExpanded(model->index(parent));
     })) << "the folder tree does not list "
         << path.toStdString();
-    sleepMs(QApplication::keyboardInputInterval() + 100);  // a new word to look for
+    // A new word to look for: the list starts one when a key comes later than this after
+    // the last one it handled, all of which it has handled now.
+    Sync();
+    sleepMs(QApplication::keyboardInputInterval() + 100);
     input_->Type(part);
     ASSERT_TRUE(WaitFor([&] { return model->filePath(folders->currentIndex()) == path; }))
         << "typing did not reach " << path.toStdString();
@@ -343,10 +581,7 @@ void UserSession::StartSearch(const std::string& folder, bool keysOnly) {
   ASSERT_TRUE(WaitFor([&] { return search->SelectedFolder() == path; }));
   if (keysOnly) {
     // Enter does not start a search: Tab leads to OK, which Space presses.
-    for (int i = 0; i < 12 && !Gui([&] { return search->ButtonOK->hasFocus(); }); ++i) {
-      input_->Key(XK_Tab);
-      Settle(100);
-    }
+    ASSERT_TRUE(TabTo(search->ButtonOK)) << "Tab never reached OK";
     input_->Key(XK_space);
   } else {
     Click(search->ButtonOK);
@@ -364,7 +599,7 @@ QPoint UserSession::AtRow(PNode node, int column) {
 }
 
 void UserSession::OpenRowMenu(PNode row) {
-  input_->Click(AtRow(row), Qt::RightButton);
+  ClickAt(AtRow(row), Qt::RightButton);
   ASSERT_TRUE(WaitFor([&] { return Main()->PopupMenu->isVisible(); })) << "no context menu";
 }
 
@@ -388,11 +623,15 @@ QPoint UserSession::AtHeader(int column) {
 }
 
 void UserSession::FocusMain() {
+  ASSERT_TRUE(WaitShown(Main()));
   Click(Main()->statusBar());
   // A window just brought back from the taskbar may take the click before the desktop
   // gives it the focus; a user clicks once more.
   if (!WaitFor([&] { return Main()->isActiveWindow(); }, 3000))
     Click(Main()->statusBar());
+  EXPECT_TRUE(WaitFor([&] { return Main()->isActiveWindow(); }))
+      << "the main window does not take the keyboard: "
+      << input_->Describe(Gui([&] { return Main()->winId(); }));
 }
 
 bool UserSession::CloseProgram() {
@@ -410,7 +649,7 @@ void UserSession::Shot(QWidget* window, const char* name) {
   const QString folder = qEnvironmentVariable("TAVINOR_SCREENSHOTS");
   if (folder.isEmpty())
     return;
-  Settle(300);  // let the window manager and the painting settle
+  WaitPainted(window);  // a picture for a person: taken even if it never came to rest
   Gui([&] {
     const QRect frame = window->frameGeometry();
     window->screen()

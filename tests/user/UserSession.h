@@ -10,6 +10,7 @@
 #include "engine/MyStructs.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPoint>
 #include <QPushButton>
 #include <QString>
@@ -57,12 +58,23 @@ public:
   }
   // Waits until condition, tested on the program's thread, holds; false after ms.
   bool WaitFor(const std::function<bool()>& condition, int ms = 10000);
-  // Gives the program time to handle what it was sent: at least ms, and until it answers.
-  void Settle(int ms = 150);
+  // Waits until the program has handled every event the X server sent it before the call
+  // (keys and clicks, exposures, window states) and the paints those asked for: what the
+  // script did so far has had its effect.
+  void Sync();
+  // Waits until the screen shows what the program paints of widget now: two pictures,
+  // taken with every event and paint handled before each, are the same. False when the
+  // picture did not come to rest.
+  bool WaitPainted(QWidget* widget);
 
   // Screen position of a point of a widget (its centre by default).
   QPoint At(QWidget* widget, QPoint local = {-1, -1});
   void Click(QWidget* widget, QPoint local = {-1, -1}, Qt::MouseButton button = Qt::LeftButton);
+  // A click, a double click and a drag on the program's windows (at is a screen position);
+  // each returns once the program has handled it, so that a key pressed next comes after.
+  void ClickAt(QPoint at, Qt::MouseButton button = Qt::LeftButton);
+  void DoubleClickAt(QPoint at);
+  void DragAt(QPoint from, QPoint to);
   // Opens a menu of the menu bar and clicks one of its items (a submenu's path too).
   void ChooseFromMenuBar(const QString& menu, const QString& item,
                          const QString& subItem = QString());
@@ -74,8 +86,17 @@ public:
   void ClickCloseBox(QWidget* window);
   void ClickMinimiseBox(QWidget* window);
   void ClickMaximiseBox(QWidget* window);
-  // Waits until the window manager has placed the window and given it the keyboard.
+  // Waits until the window is on screen where the program believes it is, framed by the
+  // window manager (a menu, which bypasses it, only shown), so that a click aimed from its
+  // geometry lands on it.
+  bool WaitShown(QWidget* window);
+  // The same, and the window holds the keyboard.
   bool WaitPlaced(QWidget* window);
+  // Waits until the window manager has taken a hidden window off the screen, frame and all.
+  bool WaitGone(QWidget* window);
+  // Presses Tab until target has the keyboard, at most presses times, looking after each
+  // press once the program has handled it; false when it never got there.
+  bool TabTo(QWidget* target, int presses = 12);
   // The button of the open message box that carries text; the box's text.
   void AnswerMessageBox(const QString& button);
   QString MessageBoxText();
@@ -119,7 +140,19 @@ public:
 private:
   void clickTitleButton(QWidget* window, int fromRight);
   static bool onProgramThread();
-  void post(std::function<void()> f);
+  void post(std::function<void()> f, int priority = Qt::NormalEventPriority);
+  // Waits until the program has handled the events queued on its thread before the call,
+  // the paints among them, which Qt queues behind every other event.
+  void waitIdle();
+  // Waits until the window is shown as placed says (and, with keyboard, active); fails the
+  // test with what was missing after 30 seconds.
+  bool waitPlacement(QWidget* window, bool keyboard);
+  // A picture of a region of the screen, in the program's units.
+  QImage grab(QRect global);
+  // Waits until a click at this place goes to target's window, or with none, to one of
+  // the program's windows; then does what the pointer does in act and waits until the
+  // program has seen the buttons released and handled them.
+  void pointer(QPoint at, QWidget* target, int releases, const std::function<void()>& act);
   // Waits for an answer from the program's thread; a program that does not answer for
   // 30 seconds hangs, and the test run ends with a message instead of waiting forever.
   void awaitAnswer(const std::function<std::future_status()>& poll);
@@ -127,4 +160,8 @@ private:
   std::unique_ptr<TApplication> app_;
   std::unique_ptr<XInput> input_;
   std::atomic<bool> ended_{false};
+  // Counts the changes of XInput's mark that reach the program.
+  std::unique_ptr<class MarkWatch> marks_;
+  // Runs the script's requests on the program's thread.
+  std::unique_ptr<QObject> relay_;
 };

@@ -50,27 +50,27 @@ TEST(UserSort, HeaderClicksSortAndMovedColumnsSortByTheirOwnContents) {
     EXPECT_EQ(Arrows(s), QList<int>{1});
 
     // The first click after a search sorts descending, the next one ascending.
-    s.Input().Click(s.AtHeader(0));
+    s.ClickAt(s.AtHeader(0));
     EXPECT_TRUE(s.WaitFor([&] { return FirstGroup(s).value(0).startsWith("zuletzt"); }))
         << FirstGroup(s).join(", ").toStdString();
     EXPECT_EQ(FirstGroup(s), (QStringList{"zuletzt.txt | a", "mitte.txt | b", "anfang.txt | c"}));
     EXPECT_EQ(Arrows(s), QList<int>{0});
     s.Shot(s.Main(), "sorted-by-name.png");
-    s.Input().Click(s.AtHeader(0));
+    s.ClickAt(s.AtHeader(0));
     EXPECT_TRUE(s.WaitFor([&] { return FirstGroup(s).value(0).startsWith("anfang"); }))
         << FirstGroup(s).join(", ").toStdString();
 
     // "Verzeichnis" dragged in front of "Name" keeps sorting by folder.
     QHeaderView* header = s.Main()->ListView->header();
-    s.Input().Drag(s.AtHeader(5), s.AtHeader(0) - QPoint(100, 0));
+    s.DragAt(s.AtHeader(5), s.AtHeader(0) - QPoint(100, 0));
     ASSERT_TRUE(s.WaitFor([&] { return header->visualIndex(5) == 0; }))
         << "the column was not moved";
-    s.Input().Click(s.AtHeader(5));
+    s.ClickAt(s.AtHeader(5));
     EXPECT_TRUE(s.WaitFor([&] { return FirstGroup(s).value(0).endsWith("| c"); }))
         << FirstGroup(s).join(", ").toStdString();
     EXPECT_EQ(FirstGroup(s), (QStringList{"anfang.txt | c", "mitte.txt | b", "zuletzt.txt | a"}));
     EXPECT_EQ(Arrows(s), QList<int>{5});
-    s.Input().Click(s.AtHeader(5));
+    s.ClickAt(s.AtHeader(5));
     EXPECT_TRUE(s.WaitFor([&] { return FirstGroup(s).value(0).endsWith("| a"); }))
         << FirstGroup(s).join(", ").toStdString();
     s.Shot(s.Main(), "sorted-by-folder.png");

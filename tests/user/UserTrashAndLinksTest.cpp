@@ -122,7 +122,7 @@ TEST(UserTrashAndLinks, WithTheTrashChosenDeletedCopiesLandInTheTrash) {
   s.Run([&] {
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
-    ASSERT_TRUE(s.WaitFor([&] { return options->isActiveWindow(); }));
+    ASSERT_TRUE(s.WaitPlaced(options));
     s.Click(options->UseTrash);
     ASSERT_TRUE(s.WaitFor([&] { return options->UseTrash->isChecked(); }));
     s.Shot(options, "options-trash.png");

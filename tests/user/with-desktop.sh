@@ -47,6 +47,25 @@ for _ in $(seq 200); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
+# Openbox announces itself before it has finished starting, and a window mapped in that
+# time is never managed: it stays unmapped for good. A window of the desktop's own is
+# shown first (again, should it be lost so), and the command runs once the window manager
+# has taken one on and it is gone again.
+clients() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -c '0x'; }
+managed=""
+for _ in $(seq 6); do
+  xmessage -name with-desktop-probe "with-desktop" >/dev/null 2>&1 &
+  probe=$!
+  for _ in $(seq 200); do [ "$(clients)" != 0 ] && managed=1 && break; sleep 0.05; done
+  kill "$probe" 2>/dev/null
+  wait "$probe" 2>/dev/null
+  [ -n "$managed" ] && break
+done
+for _ in $(seq 200); do [ "$(clients)" = 0 ] && break; sleep 0.05; done
+if [ -z "$managed" ] || [ "$(clients)" != 0 ]; then
+  echo "with-desktop: the window manager does not manage windows" >&2
+  exit 1
+fi
 "$@"
 status=$?
 if grep -q "started again" "$dir/wm.log"; then
