@@ -569,12 +569,17 @@ void UserSession::StartSearch(const std::string& folder, bool keysOnly) {
     })) << "the folder tree does not list "
         << path.toStdString();
     // A new word to look for: the list starts one when a key comes later than this after
-    // the last one it handled, all of which it has handled now.
-    Sync();
-    sleepMs(QApplication::keyboardInputInterval() + 100);
-    input_->Type(part);
-    ASSERT_TRUE(WaitFor([&] { return model->filePath(folders->currentIndex()) == path; }))
-        << "typing did not reach " << path.toStdString();
+    // the last one it handled, all of which it has handled now. A program held up between
+    // two of the keys (the folder list still filling) takes the rest for a new word, and a
+    // user types the name once more.
+    bool reached = false;
+    for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
+      Sync();
+      sleepMs(QApplication::keyboardInputInterval() + 100);
+      input_->Type(part);
+      reached = WaitFor([&] { return model->filePath(folders->currentIndex()) == path; }, 5000);
+    }
+    ASSERT_TRUE(reached) << "typing did not reach " << path.toStdString();
     if (&part != &parts.back())
       input_->Key(XK_Right);
   }
