@@ -113,6 +113,21 @@ void ContentComparer::settle(size_t member, int outcome) {
     hooks_->settled(1);
 }
 
+void ContentComparer::settleChanged(size_t member) {
+  changed_[member] = true;
+  settle(member, Unique);
+}
+
+bool ContentComparer::knownApart(const Class& c) const {
+  const uint32_t trust = (*members_)[c.members.front()].trust;
+  if (trust == 0)
+    return false;
+  for (size_t m : c.members)
+    if ((*members_)[m].trust != trust)
+      return false;
+  return true;
+}
+
 bool ContentComparer::openMember(size_t member, int64_t position, int& fd) {
   const Member& m = (*members_)[member];
   const auto status = files_.Get(member, *m.file, fd);
@@ -121,7 +136,10 @@ bool ContentComparer::openMember(size_t member, int64_t position, int& fd) {
       files_.ReadOn(member);
     return true;
   }
-  settle(member, status == OpenFiles::Status::OpenFailed ? Denied : Unique);
+  if (status == OpenFiles::Status::OpenFailed)
+    settle(member, Denied);
+  else
+    settleChanged(member);
   return false;
 }
 
@@ -145,7 +163,7 @@ bool ContentComparer::finishRead(size_t member, const PieceRead& r) {
     --cold_;
   // A short or failed read means the file is not what the walk saw: never identical.
   if (r.done != r.length) {
-    settle(member, Unique);
+    settleChanged(member);
     return false;
   }
   return true;
@@ -323,7 +341,7 @@ void ContentComparer::confirm(std::vector<size_t> members,
     if (files_.Unchanged(m, *(*members_)[m].file))
       kept.push_back(m);
     else
-      settle(m, Unique);
+      settleChanged(m);
   }
   if (kept.size() == 1)
     settle(kept.front(), Unique);
@@ -339,6 +357,7 @@ std::vector<int> ContentComparer::Compare(const std::vector<Member>& members, in
   stopped_ = false;
   const size_t n = members.size();
   outcome_.assign(n, Open);
+  changed_.assign(n, false);
   files_.Reset(n);
 
   std::vector<std::vector<size_t>> identical;
@@ -352,7 +371,10 @@ std::vector<int> ContentComparer::Compare(const std::vector<Member>& members, in
         readable.push_back(i);
         files_.Close(i);
       } else {
-        settle(i, status == OpenFiles::Status::OpenFailed ? Denied : Unique);
+        if (status == OpenFiles::Status::OpenFailed)
+          settle(i, Denied);
+        else
+          settleChanged(i);
       }
     }
     if (readable.size() == 1)
@@ -377,6 +399,11 @@ std::vector<int> ContentComparer::Compare(const std::vector<Member>& members, in
           break;
         if (c.position == size) {
           confirm(std::move(c.members), identical);
+          break;
+        }
+        if (knownApart(c)) {
+          for (size_t m : c.members)
+            settle(m, Unique);
           break;
         }
         if (c.members.size() == 2) {

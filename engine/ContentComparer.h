@@ -31,6 +31,9 @@ public:
     // As the walk recorded it; it must stay in place during Compare, which notes in it the
     // change time that the first open found.
     Fi* file;
+    // Members with the same trust (not 0) are known to differ from each other: a class
+    // made of them alone is not read on.
+    uint32_t trust = 0;
   };
   // Per member: the class it ended in (classes numbered in the order of their earliest
   // member), or one of the marks below.
@@ -61,6 +64,8 @@ public:
   int CompareFiles(size_t first, size_t second, int64_t position);
 
   uint64_t BytesRead() const { return bytesRead_; }
+  // After Compare: the member was not, or no longer, the file the walk saw.
+  bool ChangedSince(size_t member) const { return changed_[member]; }
   size_t PieceAt(int64_t position, int64_t size) const;
 
 private:
@@ -76,6 +81,9 @@ private:
   bool readPiece(size_t member, int64_t position, size_t length, char* buffer);
   void refine(Class& c, std::vector<Class>& out);
   void settle(size_t member, int outcome);
+  void settleChanged(size_t member);
+  // Every member carries the same trust: they are known to differ.
+  bool knownApart(const Class& c) const;
   // Adds a class read to its end to the identical ones, without members changed meanwhile.
   void confirm(std::vector<size_t> members, std::vector<std::vector<size_t>>& identical);
   // Hints the pieces of the members of c after index i, a window ahead.
@@ -88,6 +96,7 @@ private:
   const Hooks* hooks_ = nullptr;
   int64_t size_ = 0;
   std::vector<int> outcome_;
+  std::vector<bool> changed_;
   // Raw buffers, allocated once: zero-filling them would cost more than the reads.
   std::unique_ptr<char[]> bufA_, bufB_;
   std::unique_ptr<char[], void (*)(char*)> arena_;  // reference pieces of classes being split

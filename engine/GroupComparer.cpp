@@ -5,6 +5,8 @@
 #include "engine/SizeGroups.h"
 
 #include <algorithm>
+#include <numeric>
+#include <unordered_map>
 
 FileBudget ShareOpenFiles(uint64_t limit, bool twoWanted, size_t cap) {
   // Kept free for the rest of the program, the comparison's folders among them.
@@ -32,11 +34,124 @@ GroupComparer::GroupComparer(const FileBudget& budget, size_t maxPiece, size_t f
 }
 
 void GroupComparer::Compare(SizeGroups& groups, size_t group, const ContentComparer::Hooks& hooks) {
-  members_.clear();
-  for (size_t i = groups.First(group); i < groups.First(group + 1); ++i)
-    members_.push_back({groups.File(i)});
   hintGroupsAhead(groups, group);
-  groups.Finish(group, comparer_.Compare(members_, groups.SizeOf(group), hooks));
+  groups.Finish(group, compareKnowing(groups, group, hooks));
+}
+
+std::vector<int> GroupComparer::compareMembers(const SizeGroups& groups, size_t group,
+                                               const std::vector<size_t>& which, bool trusted,
+                                               const ContentComparer::Hooks& hooks) {
+  const size_t first = groups.First(group);
+  members_.clear();
+  for (size_t i : which) {
+    const ProvenClass proven = groups.Proven(first + i);
+    members_.push_back({groups.File(first + i), trusted ? proven.search : 0});
+  }
+  ContentComparer::Hooks mapped = hooks;
+  if (hooks.comparing)
+    mapped.comparing = [&](size_t a, size_t b) { hooks.comparing(which[a], which[b]); };
+  std::vector<int> outcome = comparer_.Compare(members_, groups.SizeOf(group), mapped);
+  for (size_t j = 0; j < outcome.size(); ++j)
+    if (comparer_.ChangedSince(j))
+      outcome[j] = Changed;
+  return outcome;
+}
+
+std::vector<int> GroupComparer::compareKnowing(const SizeGroups& groups, size_t group,
+                                               const ContentComparer::Hooks& hooks) {
+  const size_t first = groups.First(group), n = groups.First(group + 1) - first;
+  std::vector<size_t> all(n);
+  std::iota(all.begin(), all.end(), size_t(0));
+  // The members to read: new ones, and the first member of each proven class.
+  std::vector<size_t> read;
+  std::vector<size_t> readAs(n);  // each member's index in read, through its class's first
+  struct ClassHash {
+    size_t operator()(const ProvenClass& c) const { return size_t(c.number * 31 + c.search); }
+  };
+  std::unordered_map<ProvenClass, size_t, ClassHash> firstOf;
+  uint32_t search = 0;
+  bool oneSearch = true;
+  for (size_t i = 0; i < n; ++i) {
+    const ProvenClass proven = groups.Proven(first + i);
+    if (!proven) {
+      readAs[i] = read.size();
+      read.push_back(i);
+      continue;
+    }
+    oneSearch = oneSearch && (search == 0 || search == proven.search);
+    search = proven.search;
+    const auto [it, added] = firstOf.emplace(proven, read.size());
+    if (added)
+      read.push_back(i);
+    readAs[i] = it->second;
+  }
+  if (firstOf.empty())
+    return compareMembers(groups, group, all, false, hooks);
+
+  std::vector<int> result;
+  if (read.size() == firstOf.size() && oneSearch) {
+    // Nothing new: the classes stand as proven, without a read.
+    result.assign(read.size(), ContentComparer::Unique);
+  } else {
+    result = compareMembers(groups, group, read, true, hooks);
+    // A proven member that cannot be read or changed cannot speak for its class: the
+    // whole group is read as if nothing were known.
+    for (size_t j = 0; j < read.size(); ++j) {
+      if (groups.Proven(first + read[j]) &&
+          (result[j] == ContentComparer::Denied || result[j] == Changed))
+        return compareMembers(groups, group, all, false, hooks);
+      if (result[j] == ContentComparer::Open)
+        break;
+    }
+  }
+  if (hooks.settled && n > read.size())
+    hooks.settled(n - read.size());
+
+  // Each read member's class spreads to the members it stands for; classes are numbered
+  // again in the order of their earliest member, and a class of one is no class.
+  std::vector<int> label(read.size());
+  int next = 0;
+  std::unordered_map<int, int> ofOutcome;
+  for (size_t j = 0; j < read.size(); ++j) {
+    const int o = result[j];
+    if (o >= 0) {
+      const auto [it, added] = ofOutcome.emplace(o, next);
+      next += added;
+      label[j] = it->second;
+    } else if (o == ContentComparer::Unique) {
+      label[j] = next++;
+    } else {
+      label[j] = o;  // Denied, Changed or Open: only for itself
+    }
+  }
+  std::vector<int> outcome(n);
+  std::vector<int> members(size_t(next), 0);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = readAs[i];
+    const bool own = read[j] == i;
+    const int l = label[j];
+    if (l < 0) {
+      outcome[i] = own ? l : ContentComparer::Open;
+      continue;
+    }
+    outcome[i] = l;
+    ++members[size_t(l)];
+  }
+  std::vector<int> renumbered(size_t(next), -1);
+  int id = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int l = outcome[i];
+    if (l < 0)
+      continue;
+    if (members[size_t(l)] < 2) {
+      outcome[i] = ContentComparer::Unique;
+      continue;
+    }
+    if (renumbered[size_t(l)] < 0)
+      renumbered[size_t(l)] = id++;
+    outcome[i] = renumbered[size_t(l)];
+  }
+  return outcome;
 }
 
 void GroupComparer::hintGroupsAhead(const SizeGroups& groups, size_t group) {
@@ -53,7 +168,8 @@ void GroupComparer::hintGroupsAhead(const SizeGroups& groups, size_t group) {
       continue;
     const int64_t length = std::min<int64_t>(groups.SizeOf(g), int64_t(firstPiece_));
     for (size_t i = groups.First(g); i < groups.First(g + 1); ++i)
-      readAhead_.Hint(groups.File(i), length);
+      if (!groups.Proven(i))  // proven members are read only where they stand for others
+        readAhead_.Hint(groups.File(i), length);
     hintedUpTo_ = g;
   }
 }

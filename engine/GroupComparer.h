@@ -28,11 +28,23 @@ public:
   GroupComparer(const FileBudget& budget, size_t maxPiece, size_t firstPiece, ReadAhead& readAhead);
 
   // Compares one of the groups and leaves its outcome there. The hooks' member indices
-  // count from the group's first member.
+  // count from the group's first member. Members with a proven class are read only where
+  // a file new to that proof may equal them: one member of each class is compared with
+  // the new files, and the others follow it.
   void Compare(SizeGroups& groups, size_t group, const ContentComparer::Hooks& hooks);
+  // An outcome beside ContentComparer's: the member was not, or no longer, the file the
+  // walk saw (it counts as identical to no other).
+  static constexpr int Changed = -4;
   uint64_t BytesRead() const { return comparer_.BytesRead(); }
 
 private:
+  // Compares members (indices from the group's first) and gives their outcomes.
+  std::vector<int> compareMembers(const SizeGroups& groups, size_t group,
+                                  const std::vector<size_t>& which, bool trusted,
+                                  const ContentComparer::Hooks& hooks);
+  std::vector<int> compareKnowing(const SizeGroups& groups, size_t group,
+                                  const ContentComparer::Hooks& hooks);
+
   // While reads wait for the disk, the first pieces of the next groups are hinted.
   void hintGroupsAhead(const SizeGroups& groups, size_t group);
 

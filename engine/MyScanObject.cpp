@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <tuple>
 
 TScanObject::TScanObject()
@@ -27,6 +28,21 @@ void TScanObject::Execute() {
     if (openFileLimit_ == 0)
       openFileLimit_ = RaiseOpenFileLimit();
     walked_.clear();
+    searchedRoots_.clear();
+    learned_.clear();
+    learnedNew_ = false;
+    nextClass_ = 0;
+    startedAt_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    proven_ = ProvenClasses();
+    std::atomic<bool> loaded{false};
+    std::thread loader;
+    if (Memory)
+      loader = std::thread([this, &loaded] {
+        Memory->Load(proven_);
+        loaded = true;
+      });
     filter_ = Filter.LeavesOutNothing() ? FilterCheck()
                                         : FilterCheck(Filter, MountInfo::OfThisProcess());
     BeginSearch();
@@ -39,8 +55,13 @@ void TScanObject::Execute() {
     Roots.clear();
     walked_.clear();
     SetStatusText(FormatCount(FilesFound) + QStringLiteral(" - Dateien gefunden..."));
+    awaitProven(loader, loaded);
     GroupBySize();
     CompareGroups();
+    if (Memory && !Stopped && learnedNew_)
+      Memory->Save(*Tree, learned_, searchedRoots_);
+    learned_ = {};
+    proven_ = ProvenClasses();
     GroupDeniedFiles();
     RemoveSizeGroups();
     MarkSharedBlocks();
@@ -49,6 +70,16 @@ void TScanObject::Execute() {
   Stopped = true;
   if (Display)
     Display->SetApplicationTitle(QStringLiteral("Tavinor"));
+}
+
+void TScanObject::awaitProven(std::thread& loader, const std::atomic<bool>& loaded) {
+  if (!loader.joinable())
+    return;
+  while (!loaded) {
+    Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  loader.join();
 }
 
 void TScanObject::CollectNodes(PNodeArray& Nodes, NodeKind Kind) const {

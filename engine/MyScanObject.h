@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/MyStructs.h"
+#include "engine/ProvenClasses.h"
 #include "engine/ResultTree.h"
 #include "engine/SearchFilter.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -101,6 +103,13 @@ public:
   QStringList Roots;
   // What the next search leaves out; the roots themselves are always searched.
   SearchFilter Filter;
+  // Where what searches learn is kept: a search then reads only files that are new or
+  // changed since. None: every search reads everything.
+  SearchMemory* Memory = nullptr;
+  // A change this soon after the last one may leave the change time as it was (file
+  // systems keep it in steps of up to two seconds): files changed within it before the
+  // search are not remembered as proven. Nanoseconds.
+  int64_t UnseenChangeWindow = int64_t(2) * 1000000000;
   bool Stopped = true;
   int64_t ElapsedSeconds = 0;
   int64_t NextTick = 0;
@@ -117,6 +126,17 @@ public:
   uint64_t BytesRead = 0;
 
 private:
+  // Takes what Memory proved, loaded beside the walk, once the walk is over.
+  void awaitProven(std::thread& loader, const std::atomic<bool>& loaded);
+  // Notes a compared group's outcome for Memory.
+  void learn(const class SizeGroups& groups, size_t group);
+  ProvenClasses proven_;
+  std::vector<LearnedFile> learned_;
+  std::vector<SearchMemory::Root> searchedRoots_;
+  uint64_t nextClass_ = 0;
+  bool learnedNew_ = false;  // some group was read: the memory has something to learn
+  int64_t startedAt_ = 0;    // wall-clock nanoseconds
+
   // The root found and opened on a helper thread, waited for with the windows alive;
   // false when the search was stopped first.
   bool awaitRoot(const std::string& given, struct RootFolder& root, class Descriptor& readable);

@@ -2,6 +2,7 @@
 // closing phases that leave the tree in its final shape and mark shared blocks.
 #include "engine/ContentComparer.h"
 #include "engine/GroupComparer.h"
+#include "engine/MountInfo.h"
 #include "engine/MyScanObject.h"
 #include "engine/ReadAhead.h"
 #include "engine/SharedBlocks.h"
@@ -17,13 +18,24 @@
 #include <unordered_map>
 
 void TScanObject::CompareGroups() {
+  // A change time counts only where the file system keeps it itself: network and FUSE
+  // file systems report what a server or a helper says.
+  std::unordered_map<uint64_t, bool> trusted;
+  const MountInfo mounts =
+      proven_.Count() > 0 ? MountInfo::OfThisProcess() : MountInfo(std::string_view());
+  for (const MountInfoEntry& m : mounts.Entries())
+    trusted[m.device] = !MayHang(m);
+  auto provenOf = [&](const Fi& file) {
+    const auto it = trusted.find(file.Dir.Device());
+    return it != trusted.end() && it->second ? proven_.Find(file) : ProvenClass{};
+  };
   SizeGroups groups;
   for (PNode n = Tree->FirstNode(); n != NoNode; n = Tree->NextSiblingOf(n)) {
     if (Tree->GetNodeKind(n) != nkPlain || Tree->ChildCount(n) < 2)
       continue;
     groups.AddGroup(Tree->NodeData(n)->Size);
     for (PNode m = Tree->FirstChildOf(n); m != NoNode; m = Tree->NextSiblingOf(m))
-      groups.AddMember(m, Tree->NodeData(m));
+      groups.AddMember(m, Tree->NodeData(m), provenOf(*Tree->NodeData(m)));
   }
   groups.Seal();
   if (groups.Count() == 0)
@@ -114,8 +126,30 @@ void TScanObject::compareOnHelper(GroupComparer& comparer, SizeGroups& groups) {
   }
 }
 
+void TScanObject::learn(const SizeGroups& groups, size_t group) {
+  const size_t first = groups.First(group), end = groups.First(group + 1);
+  const ProvenClass one = groups.Proven(first);
+  for (size_t i = first; i < end && !learnedNew_; ++i)
+    learnedNew_ = !groups.Proven(i) || groups.Proven(i).search != one.search;
+  int classes = 0;
+  for (size_t i = first; i < end; ++i)
+    classes = std::max(classes, groups.Outcome(i) + 1);
+  uint64_t unique = nextClass_ + uint64_t(classes);
+  for (size_t i = first; i < end; ++i) {
+    const int outcome = groups.Outcome(i);
+    if (outcome < 0 && outcome != ContentComparer::Unique)
+      continue;
+    const uint64_t number = outcome >= 0 ? nextClass_ + uint64_t(outcome) : unique++;
+    if (groups.File(i)->Changed < startedAt_ - UnseenChangeWindow)
+      learned_.push_back({groups.Node(i), number});
+  }
+  nextClass_ = unique;
+}
+
 void TScanObject::applyFinished(const SizeGroups& groups, size_t& applied) {
   for (; applied < groups.Count() && groups.Finished(applied); ++applied) {
+    if (Memory)
+      learn(groups, applied);
     // The members of each duplicate group gathered in one pass: a size group of a million
     // files may split into half a million groups.
     std::vector<PNodeArray> classes;

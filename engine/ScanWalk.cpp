@@ -54,6 +54,9 @@ void TScanObject::ScanRoot(const QString& Root) {
   }
   if (root.state != RootFolder::State::Folder || readable.Get() < 0)
     return;
+  struct stat st {};
+  if (::fstat(readable.Get(), &st) == 0)
+    searchedRoots_.push_back({root.path, uint64_t(st.st_dev)});
   ScanDir(std::move(readable), root.path);
 }
 

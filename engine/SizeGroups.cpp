@@ -8,9 +8,13 @@ void SizeGroups::AddGroup(int64_t size) {
   starts_.push_back(nodes_.size());
 }
 
-void SizeGroups::AddMember(PNode node, Fi* file) {
+void SizeGroups::AddMember(PNode node, Fi* file, ProvenClass proven) {
+  if (proven && proven_.size() < nodes_.size())
+    proven_.resize(nodes_.size());
   nodes_.push_back(node);
   files_.push_back(file);
+  if (proven || !proven_.empty())
+    proven_.push_back(proven);
 }
 
 void SizeGroups::Seal() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/MyStructs.h"
+#include "engine/ProvenClasses.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,7 +19,8 @@ class SizeGroups {
 public:
   // Building, before any comparer runs: a group, then its members.
   void AddGroup(int64_t size);
-  void AddMember(PNode node, Fi* file);
+  // proven: what an earlier search proved of the file, if it may be taken over.
+  void AddMember(PNode node, Fi* file, ProvenClass proven = {});
   // Ends the building; from here on the layout does not change.
   void Seal();
 
@@ -29,10 +31,13 @@ public:
   size_t First(size_t group) const { return starts_[group]; }
   PNode Node(size_t member) const { return nodes_[member]; }
   Fi* File(size_t member) const { return files_[member]; }
+  ProvenClass Proven(size_t member) const {
+    return member < proven_.size() ? proven_[member] : ProvenClass{};
+  }
 
   // The next group nobody has taken yet, or Count() when all are taken.
   size_t Take();
-  // Stores a group's outcome (one per member, as ContentComparer gives it).
+  // Stores a group's outcome (one per member, as ContentComparer gives it, or Changed).
   void Finish(size_t group, const std::vector<int>& outcome);
   bool Finished(size_t group) const;
   int Outcome(size_t member) const { return outcome_[member]; }
@@ -45,6 +50,7 @@ private:
   std::vector<size_t> starts_;
   std::vector<PNode> nodes_;
   std::vector<Fi*> files_;
+  std::vector<ProvenClass> proven_;  // up to the last member that has one
   std::vector<int> outcome_;
   std::unique_ptr<std::atomic<bool>[]> finished_;
   std::atomic<size_t> next_{0};
