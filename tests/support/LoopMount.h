@@ -25,7 +25,8 @@ public:
     if (!privateMounts || ::mkdir(dir_.c_str(), 0755) != 0)
       return;
     if (kind == "tmpfs") {
-      mounted_ = ::mount("tavinor-test", dir_.c_str(), "tmpfs", 0, nullptr) == 0;
+      const std::string options = "size=" + std::string(size);
+      mounted_ = ::mount("tavinor-test", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
       return;
     }
     const std::string mkfs = kind == "btrfs" ? "mkfs.btrfs -q -f"

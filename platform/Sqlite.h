@@ -1,0 +1,69 @@
+// A thin hold on SQLite: a database and its prepared statements closed with their holders,
+// every failure thrown with SQLite's code, so that a caller's work is all or nothing.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteError : public std::runtime_error {
+public:
+  SqliteError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  // SQLite's primary result code (SQLITE_CORRUPT, SQLITE_FULL ...).
+  int Code() const { return code_; }
+
+private:
+  int code_;
+};
+
+class SqliteStatement {
+public:
+  SqliteStatement(sqlite3* db, std::string_view sql);
+  ~SqliteStatement();
+  SqliteStatement(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+  // Parameters count from 1.
+  SqliteStatement& Bind(int index, int64_t value);
+  SqliteStatement& Bind(int index, double value);
+  SqliteStatement& Bind(int index, std::string_view bytes);  // as a blob
+  // True while a row is there; false once done.
+  bool Step();
+  // Runs a statement that gives no rows, then makes it ready to run again.
+  void Run();
+  void Reset();
+
+  // Columns count from 0.
+  int64_t Integer(int column) const;
+  double Real(int column) const;
+  std::string_view Bytes(int column) const;
+
+private:
+  sqlite3* db_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+class SqliteDatabase {
+public:
+  // Opens (create: or makes) the file; throws when it cannot.
+  SqliteDatabase(const std::string& path, bool create);
+  ~SqliteDatabase();
+  SqliteDatabase(const SqliteDatabase&) = delete;
+  SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+  void Execute(std::string_view sql);
+  // The single integer a query such as a PRAGMA gives.
+  int64_t Query(std::string_view sql);
+  SqliteStatement Prepare(std::string_view sql) { return SqliteStatement(db_, sql); }
+  int64_t LastRowId() const;
+
+private:
+  sqlite3* db_ = nullptr;
+};
+
+// Throws for a SQLite result that is an error.
+void ThrowIfFailed(sqlite3* db, int result);
