@@ -1,10 +1,12 @@
 // Runs the real search engine without windows on the given folders and prints what it
 // found, the bytes it read and the wall time (and of it the walk's); with --list, every
 // group's paths, with --smaller-than, files below that size left out as the filter leaves
-// them out, with --syscalls, the system calls the search made, by kind.
+// them out, with --syscalls, the system calls the search made, by kind; with --store FILE,
+// the search takes over what that store proved and keeps there what it learns.
 #include "SyscallCount.h"
 #include "engine/MyScanObject.h"
 #include "engine/ProgressDisplay.h"
+#include "platform/SearchStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,6 +33,7 @@ public:
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   bool list = false, syscalls = false;
+  std::unique_ptr<SearchStore> store;
   ResultTree tree;
   PhaseDisplay display;
   TScanObject scan;
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
       list = true;
     else if (std::strcmp(argv[i], "--syscalls") == 0)
       syscalls = true;
+    else if (std::strcmp(argv[i], "--store") == 0 && i + 1 < argc)
+      store = std::make_unique<SearchStore>(argv[++i]);
     else if (std::strcmp(argv[i], "--smaller-than") == 0 && i + 1 < argc)
       scan.Filter.SmallerThan = std::atoll(argv[++i]);
     else
@@ -48,7 +53,8 @@ int main(int argc, char** argv) {
   }
   if (scan.Roots.isEmpty()) {
     std::fprintf(stderr,
-                 "usage: tavinor-bench [--list] [--syscalls] [--smaller-than BYTES] FOLDER...\n");
+                 "usage: tavinor-bench [--list] [--syscalls] [--store FILE] [--smaller-than BYTES] "
+                 "FOLDER...\n");
     return 2;
   }
   // Opening the counters takes seconds: only when asked.
@@ -59,6 +65,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tavinor-bench: cannot count system calls (needs root and tracefs)\n");
     return 1;
   }
+  scan.Memory = store.get();
   const auto t0 = Clock::now();
   if (syscalls)
     counter->Start();

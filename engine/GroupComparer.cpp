@@ -65,10 +65,28 @@ std::vector<int> GroupComparer::compareKnowing(const SizeGroups& groups, size_t 
   // The members to read: new ones, and the first member of each proven class.
   std::vector<size_t> read;
   std::vector<size_t> readAs(n);  // each member's index in read, through its class's first
+  // The read member that stands for each proven class: looked up in a list while the
+  // group is small, as most are, and in a map past that.
   struct ClassHash {
     size_t operator()(const ProvenClass& c) const { return size_t(c.number * 31 + c.search); }
   };
-  std::unordered_map<ProvenClass, size_t, ClassHash> firstOf;
+  std::vector<std::pair<ProvenClass, size_t>> few;
+  std::unordered_map<ProvenClass, size_t, ClassHash> many;
+  auto standIn = [&](ProvenClass proven) -> std::pair<size_t, bool> {
+    if (many.empty()) {
+      for (const auto& [c, j] : few)
+        if (c == proven)
+          return {j, false};
+      if (few.size() < 16) {
+        few.emplace_back(proven, read.size());
+        return {read.size(), true};
+      }
+      many.insert(few.begin(), few.end());
+    }
+    const auto [it, added] = many.emplace(proven, read.size());
+    return {it->second, added};
+  };
+  size_t classes = 0;
   uint32_t search = 0;
   bool oneSearch = true;
   for (size_t i = 0; i < n; ++i) {
@@ -80,16 +98,18 @@ std::vector<int> GroupComparer::compareKnowing(const SizeGroups& groups, size_t 
     }
     oneSearch = oneSearch && (search == 0 || search == proven.search);
     search = proven.search;
-    const auto [it, added] = firstOf.emplace(proven, read.size());
-    if (added)
+    const auto [j, added] = standIn(proven);
+    if (added) {
       read.push_back(i);
-    readAs[i] = it->second;
+      ++classes;
+    }
+    readAs[i] = j;
   }
-  if (firstOf.empty())
+  if (classes == 0)
     return compareMembers(groups, group, all, false, hooks);
 
   std::vector<int> result;
-  if (read.size() == firstOf.size() && oneSearch) {
+  if (read.size() == classes && oneSearch) {
     // Nothing new: the classes stand as proven, without a read.
     result.assign(read.size(), ContentComparer::Unique);
   } else {

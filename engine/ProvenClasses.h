@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // A class proven by an earlier search: the search (1 and up) and its class number there.
@@ -22,8 +21,7 @@ struct ProvenClass {
 
 // A file as a search compared it, and the class it ended in.
 struct ProvenFile {
-  std::string_view folder;  // path bytes, ending with '/'
-  std::string_view name;
+  uint64_t place = 0;  // ProvenClasses::PlaceHash of its folder and name
   uint64_t device = 0, inode = 0;
   int64_t size = 0;
   TDateTime modified = 0;
@@ -33,32 +31,32 @@ struct ProvenFile {
 
 class ProvenClasses {
 public:
+  // Room for this many files without growing on the way.
+  void Reserve(size_t files);
   void Add(const ProvenFile& file);
   // The class proven for the file, if its place and identity are as recorded; the newest
   // search's where several recorded it.
   ProvenClass Find(const Fi& file) const;
-  size_t Count() const { return entries_.size(); }
+  size_t Count() const { return count_; }
 
-  // A hash of a place, so that the lookup need not keep the names.
-  static uint64_t PlaceHash(std::string_view folder, std::string_view name);
+  // A hash of a place, so that the lookup need not keep the names: of the folder once for
+  // all its files, then with each name.
+  static uint64_t FolderHash(std::string_view folder);
+  static uint64_t PlaceHash(uint64_t folderHash, std::string_view name);
 
 private:
-  struct Key {
+  // Open addressing in one array: a million lookups stay within a few cache misses each.
+  struct Slot {
     uint64_t device, inode, place;
-    bool operator==(const Key& o) const {
-      return device == o.device && inode == o.inode && place == o.place;
-    }
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const { return size_t(k.inode * 0x9E3779B97F4A7C15ULL ^ k.place ^ k.device); }
-  };
-  struct Entry {
     int64_t size;
     TDateTime modified;
     int64_t changed;
-    ProvenClass proven;
+    ProvenClass proven;  // search 0: the slot is free
   };
-  std::unordered_map<Key, Entry, KeyHash> entries_;
+  size_t slotOf(uint64_t device, uint64_t inode, uint64_t place) const;
+  void grow(size_t capacity);
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
 };
 
 // A file the running search compared, by its node in the result tree, with the class it

@@ -104,13 +104,15 @@ void SearchStore::Load(ProvenClasses& proven) {
   try {
     OpenStore store(path_, false);
     struct Folder {
-      std::string path;
+      uint64_t hash;
       uint64_t device;
     };
     std::unordered_map<int64_t, Folder> folders;
     SqliteStatement f = store.db.Prepare("SELECT id, path, device FROM folders");
     while (f.Step())
-      folders.emplace(f.Integer(0), Folder{std::string(f.Bytes(1)), uint64_t(f.Integer(2))});
+      folders.emplace(f.Integer(0),
+                      Folder{ProvenClasses::FolderHash(f.Bytes(1)), uint64_t(f.Integer(2))});
+    loaded.Reserve(size_t(store.db.Query("SELECT count(*) FROM files")));
     SqliteStatement s = store.db.Prepare(
         "SELECT folder, name, inode, size, modified, changed, search, class FROM files");
     while (s.Step()) {
@@ -118,8 +120,7 @@ void SearchStore::Load(ProvenClasses& proven) {
       if (folder == folders.end())
         throw SqliteError(SQLITE_CORRUPT, "a file without its folder");
       ProvenFile file;
-      file.folder = folder->second.path;
-      file.name = s.Bytes(1);
+      file.place = ProvenClasses::PlaceHash(folder->second.hash, s.Bytes(1));
       file.device = folder->second.device;
       file.inode = uint64_t(s.Integer(2));
       file.size = s.Integer(3);

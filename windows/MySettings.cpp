@@ -214,6 +214,7 @@ void ReadSearchFilter(RegistryStore& store, TForms& forms, QStringList& problems
     number("LargerUnit", page.LargerUnit, 3, &QComboBox::setCurrentIndex);
     tick("SkipEmpty", page.SkipEmpty);
     tick("SkipHidden", page.SkipHidden);
+    tick("UseEarlierResults", page.UseEarlierResults);
     if (key->ValueExists(QStringLiteral("FilePatterns")))
       ReadValue(problems, [&] {
         std::vector<std::string> patterns;
@@ -554,6 +555,7 @@ bool StoreSettings(TForms& forms) {
       key->WriteInteger(QStringLiteral("LargerUnit"), page.LargerUnit->currentIndex());
       key->WriteBool(QStringLiteral("SkipEmpty"), page.SkipEmpty->isChecked());
       key->WriteBool(QStringLiteral("SkipHidden"), page.SkipHidden->isChecked());
+      key->WriteBool(QStringLiteral("UseEarlierResults"), page.UseEarlierResults->isChecked());
       QStringList patterns;
       for (const std::string& pattern : page.Patterns())
         patterns << QString::fromStdString(pattern);

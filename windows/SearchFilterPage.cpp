@@ -3,6 +3,8 @@
 
 #include "engine/MyFunctions.h"
 #include "engine/MyStructs.h"
+#include "platform/MyShell.h"
+#include "platform/SearchStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,6 +112,19 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
   Summary->setTextFormat(Qt::PlainText);
   layout->addWidget(Summary);
 
+  auto* earlier = new QHBoxLayout;
+  UseEarlierResults = MakeCheckBox(
+      "UseEarlierResults", QStringLiteral("Frühere Ergebnisse nutzen (nur Geändertes neu vergleichen)"),
+      this);
+  UseEarlierResults->setChecked(true);
+  ClearSearchData =
+      MakeButton("ClearSearchData", QStringLiteral("Gespeicherte Suchdaten löschen"), this);
+  earlier->addWidget(UseEarlierResults);
+  earlier->addStretch();
+  earlier->addWidget(ClearSearchData);
+  layout->addLayout(earlier);
+  connect(ClearSearchData, &QPushButton::clicked, this, &SearchFilterPage::ClearSearchDataClick);
+
   connect(AddExcludedFolder, &QPushButton::clicked, this, &SearchFilterPage::AddFolderClick);
   connect(AddExcludedName, &QPushButton::clicked, this, &SearchFilterPage::AddNameClick);
   connect(RemoveExcluded, &QPushButton::clicked, this, &SearchFilterPage::RemoveClick);
@@ -123,6 +138,17 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
     connect(units, &QComboBox::currentIndexChanged, this, &SearchFilterPage::UpdateSummary);
   connect(FilePatterns, &QPlainTextEdit::textChanged, this, &SearchFilterPage::UpdateSummary);
   UpdateSummary();
+}
+
+void SearchFilterPage::ClearSearchDataClick() {
+  SearchStore store;
+  if (store.Clear())
+    MsgBox(QStringLiteral("Die gespeicherten Suchdaten wurden gelöscht."), QStringLiteral("Tavinor"),
+           MB_OK | MB_ICONINFORMATION);
+  else
+    MsgBox(QStringLiteral("Die gespeicherten Suchdaten \"%1\" konnten nicht gelöscht werden.")
+               .arg(PathText(store.Path())),
+           QStringLiteral("Tavinor"), MB_OK | MB_ICONERROR);
 }
 
 int64_t SearchFilterPage::Bytes(int n, int unit) {

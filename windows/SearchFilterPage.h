@@ -47,12 +47,16 @@ public:
   QPlainTextEdit* FilePatterns;
   // One line of what is left out; empty while nothing is.
   QLabel* Summary;
+  // A search takes over what earlier searches proved of files unchanged since.
+  QCheckBox* UseEarlierResults;
+  QPushButton* ClearSearchData;
 
 private:
   void AddFolderClick();
   void AddNameClick();
   void RemoveClick();
   void UpdateSummary();
+  void ClearSearchDataClick();
 
   QString lastFolder_;
 };

@@ -5,12 +5,14 @@
 #include "engine/MyScanObject.h"
 #include "engine/RootFolder.h"
 #include "platform/MyShell.h"
+#include "platform/SearchStore.h"
 #include "platform/TreeList.h"
 #include "windows/SearchFilterPage.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -365,7 +367,13 @@ void TSearchForm::SearchFolders(const QStringList& folders) {
     return;
   scan.Roots = folders;
   scan.Filter = forms_.OptionsForm->SearchSheet->Filter();
+  // Made for each search: the option or the cache folder may have changed since.
+  std::unique_ptr<SearchStore> store;
+  if (forms_.OptionsForm->SearchSheet->UseEarlierResults->isChecked())
+    store = std::make_unique<SearchStore>();
+  scan.Memory = store.get();
   scan.Execute();
+  scan.Memory = nullptr;
 }
 
 void TSearchForm::CloseClick() {

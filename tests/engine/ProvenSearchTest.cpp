@@ -16,8 +16,7 @@ public:
     ++loads;
     for (const Kept& k : kept) {
       ProvenFile f = k.file;
-      f.folder = k.folder;
-      f.name = k.name;
+      f.place = ProvenClasses::PlaceHash(ProvenClasses::FolderHash(k.folder), k.name);
       proven.Add(f);
     }
   }

@@ -1,6 +1,8 @@
-// Test entry point: a QApplication on the offscreen platform, settings in test mode.
+// Test entry point: a QApplication on the offscreen platform, settings and cache in test
+// mode.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
   // Every test process has a settings file of its own, never the user's.
   QTemporaryDir settings;
   RegistryStore::SetUserFile(settings.filePath(QStringLiteral("Orv/Tavinor.reg")));
+  // And a cache of its own: what one test's searches learn never shapes another's.
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(settings.filePath(QStringLiteral("cache"))));
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
