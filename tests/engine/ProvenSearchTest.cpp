@@ -83,6 +83,9 @@ public:
     Put("b/late2", TestFile("", Size, 1, {{Size - 1, 0x5a}}));
     Put("a/p1", TestFile("", 100, 5));
     Put("b/p2", TestFile("", 100, 5));
+    // Many classes of one size: more than a group's short list of classes holds.
+    for (unsigned seed = 10; seed < 30; ++seed)
+      Put("a/m" + std::to_string(seed), TestFile("", Size, seed));
     Put("a/e1", TestFile("", 0, 0));
     Put("b/e2", TestFile("", 0, 0));
     s.engine.Memory = &memory;
@@ -114,7 +117,7 @@ TEST_F(ProvenSearch, AnUnchangedTreeIsFoundAgainWithoutReadingAByte) {
   ASSERT_EQ(memory.savedRoots.size(), 1u);
   EXPECT_EQ(memory.savedRoots[0].path, root);
   // Every compared file is remembered, those identical to no other as well.
-  EXPECT_EQ(memory.kept.size(), 13u);
+  EXPECT_EQ(memory.kept.size(), 33u);
 
   auto [again, fullAgain] = SearchBothWays();
   EXPECT_EQ(again, fullAgain);
@@ -204,6 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                [](ProvenSearch& t) {
                  ASSERT_EQ(::link(t.Path("a/x1").c_str(), t.Path("b/xl").c_str()), 0);
                }},
+        Change{"a copy of one of many classes added",
+               [](ProvenSearch& t) { t.Put("b/m25", TestFile("", Size, 25)); }},
         Change{"an empty file added",
                [](ProvenSearch& t) { t.Put("a/e3", TestFile("", 0, 0)); }}),
     [](const ::testing::TestParamInfo<Change>& info) {
