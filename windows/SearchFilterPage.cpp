@@ -112,17 +112,17 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
   Summary->setTextFormat(Qt::PlainText);
   layout->addWidget(Summary);
 
-  auto* earlier = new QHBoxLayout;
   UseEarlierResults = MakeCheckBox(
       "UseEarlierResults", QStringLiteral("Frühere Ergebnisse nutzen (nur Geändertes neu vergleichen)"),
       this);
   UseEarlierResults->setChecked(true);
   ClearSearchData =
       MakeButton("ClearSearchData", QStringLiteral("Gespeicherte Suchdaten löschen"), this);
-  earlier->addWidget(UseEarlierResults);
-  earlier->addStretch();
-  earlier->addWidget(ClearSearchData);
-  layout->addLayout(earlier);
+  layout->addWidget(UseEarlierResults);
+  auto* forget = new QHBoxLayout;
+  forget->addStretch();
+  forget->addWidget(ClearSearchData);
+  layout->addLayout(forget);
   connect(ClearSearchData, &QPushButton::clicked, this, &SearchFilterPage::ClearSearchDataClick);
 
   connect(AddExcludedFolder, &QPushButton::clicked, this, &SearchFilterPage::AddFolderClick);

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -205,6 +206,10 @@ void TOptionsForm::FormPaint() {
   }
   for (QCheckBox* box : {SaveSettings, UseTrash, ExportProtected, ExportW3C})
     need = std::max(need, box->x() + box->sizeHint().width());
+  // The search page lays itself out within its margins.
+  const QMargins margins = SearchSheet->layout()->contentsMargins();
+  need = std::max(need, margins.left() + SearchSheet->UseEarlierResults->sizeHint().width() +
+                            margins.right() - 16);
   const int extra = std::max(0, need - 371);
   ColorGroupBox->resize(355 + extra, ColorGroupBox->height());
   for (QWidget* w : std::initializer_list<QWidget*>{SaveSettings, UseTrash, ProtectedDirs,

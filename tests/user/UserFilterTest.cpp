@@ -2,6 +2,7 @@
 // folder handed over on the command line, and a filter set on the options page.
 #include "../support/TempTree.h"
 #include "UserSession.h"
+#include "platform/SearchStore.h"
 #include "windows/SearchFilterPage.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
@@ -17,6 +18,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +98,42 @@ TEST(UserFilter, AFilterSetOnTheOptionsPageLeavesFilesOut) {
     ASSERT_TRUE(s.WaitShown(s.Forms().StatusForm));
     s.Click(s.Forms().StatusForm->CancelButton);
     EXPECT_EQ(DuplicateNames(s), (std::vector<std::string>{"Film.mp4", "Film.mp4"}));
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+// What searches learned can be forgotten at once, and no longer kept from then on.
+TEST(UserFilter, SearchDataIsForgottenAndNoLongerKeptWhenTheUserSaysSo) {
+  TempTree tree;
+  for (const char* name : {"a/Bild.png", "b/Bild.png"})
+    tree.File(name, std::string(3000, 'b'));
+  const std::string store = SearchStore::DefaultPath();
+  UserSession s;
+  s.Run([&] {
+    s.SearchAndCloseProgress(tree.Root());
+    ASSERT_EQ(::access(store.c_str(), F_OK), 0) << "a search keeps what it learned: " << store;
+
+    s.ChooseFromMenuBar("Ansicht", "Optionen");
+    TOptionsForm* options = s.Forms().OptionsForm;
+    ASSERT_TRUE(s.WaitPlaced(options));
+    QTabBar* tabs = s.Gui([&] { return options->PageControl->tabBar(); });
+    s.Click(tabs, s.Gui([&] { return tabs->tabRect(2).center(); }));
+    SearchFilterPage* page = options->SearchSheet;
+    ASSERT_TRUE(s.WaitFor([&] { return page->isVisible(); }));
+    EXPECT_TRUE(s.Gui([&] { return page->UseEarlierResults->isChecked(); }));
+    s.Shot(options, "options-search-data.png");
+    s.Click(page->ClearSearchData);
+    EXPECT_EQ(s.MessageBoxText(), "Die gespeicherten Suchdaten wurden gelöscht.");
+    s.AnswerMessageBox("OK");
+    EXPECT_NE(::access(store.c_str(), F_OK), 0);
+
+    s.Click(page->UseEarlierResults);
+    ASSERT_TRUE(s.WaitFor([&] { return !page->UseEarlierResults->isChecked(); }));
+    s.Input().Key(XK_Escape);
+    ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
+    s.SearchAndCloseProgress(tree.Root());
+    EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate); }), 2);
+    EXPECT_NE(::access(store.c_str(), F_OK), 0) << "nothing is kept while the option is off";
     EXPECT_TRUE(s.CloseProgram());
   });
 }

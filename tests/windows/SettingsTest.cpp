@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "engine/MyScanObject.h"
 #include "platform/Registry.h"
+#include "platform/SearchStore.h"
 #include "platform/TreeList.h"
 #include "windows/ColorSwatch.h"
 #include "windows/MySettings.h"
@@ -361,6 +362,30 @@ TEST_F(Settings, TheSearchFilterComesBack) {
   EXPECT_EQ(options->SearchSheet->Summary->text(),
             "Übersprungen werden: Dateien unter 3 KB, Dateien über 2 GB, leere Dateien, "
             "versteckte Dateien und Verzeichnisse, 4 Verzeichnisse, 4 Dateimuster.");
+}
+
+// Earlier results are used unless the user says otherwise, and only then is the store
+// written; the choice comes back.
+TEST_F(Settings, EarlierResultsAreUsedUntilTheUserTurnsThemOff) {
+  TempTree t;
+  t.File("a", "gleich");
+  t.File("b", "gleich");
+  const std::string store = SearchStore::DefaultPath();
+  ::unlink(store.c_str());
+  Start();
+  options->SaveSettings->setChecked(true);
+  QCheckBox* use = options->SearchSheet->UseEarlierResults;
+  EXPECT_TRUE(use->isChecked());
+  forms->SearchForm->SearchFolders({QString::fromStdString(t.Root())});
+  EXPECT_EQ(::access(store.c_str(), F_OK), 0) << store;
+
+  ASSERT_TRUE(SearchStore(store).Clear());
+  use->setChecked(false);
+  forms->SearchForm->SearchFolders({QString::fromStdString(t.Root())});
+  EXPECT_NE(::access(store.c_str(), F_OK), 0) << "no store while the option is off";
+  ASSERT_TRUE(End());
+  Start();
+  EXPECT_FALSE(options->SearchSheet->UseEarlierResults->isChecked());
 }
 
 // Hostile filter values cost nothing: a number out of range and a unit that does not
