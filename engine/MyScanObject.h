@@ -133,7 +133,7 @@ private:
   ProvenClasses proven_;
   std::vector<LearnedFile> learned_;
   std::vector<SearchMemory::Root> searchedRoots_;
-  uint64_t nextClass_ = 0;
+  uint32_t nextClass_ = 0;
   bool learnedNew_ = false;  // some group was read: the memory has something to learn
   int64_t startedAt_ = 0;    // wall-clock nanoseconds
 

@@ -14,7 +14,7 @@
 // A class proven by an earlier search: the search (1 and up) and its class number there.
 struct ProvenClass {
   uint32_t search = 0;
-  uint64_t number = 0;
+  uint32_t number = 0;
   explicit operator bool() const { return search != 0; }
   bool operator==(const ProvenClass& o) const { return search == o.search && number == o.number; }
 };
@@ -46,15 +46,22 @@ public:
 
 private:
   // Open addressing in one array: a million lookups stay within a few cache misses each.
+  // Devices are few: a slot names its device by a number in devices_.
   struct Slot {
-    uint64_t device, inode, place;
+    uint64_t inode, place;
     int64_t size;
     TDateTime modified;
     int64_t changed;
-    ProvenClass proven;  // search 0: the slot is free
+    uint32_t number;
+    uint16_t search;  // 0: the slot is free
+    uint16_t device;
   };
-  size_t slotOf(uint64_t device, uint64_t inode, uint64_t place) const;
+  size_t slotOf(uint16_t device, uint64_t inode, uint64_t place) const;
+  // The device's number; a new one is added unless adding is false (then UINT16_MAX).
+  uint16_t deviceNumber(uint64_t device, bool adding);
+  uint16_t knownDevice(uint64_t device) const;
   void grow(size_t capacity);
+  std::vector<uint64_t> devices_;
   std::vector<Slot> slots_;
   size_t count_ = 0;
 };
@@ -64,7 +71,7 @@ private:
 // own).
 struct LearnedFile {
   PNode node;
-  uint64_t number;
+  uint32_t number;
 };
 
 // Where what searches learned is kept between them. Load runs on a helper thread while

@@ -134,12 +134,12 @@ void TScanObject::learn(const SizeGroups& groups, size_t group) {
   int classes = 0;
   for (size_t i = first; i < end; ++i)
     classes = std::max(classes, groups.Outcome(i) + 1);
-  uint64_t unique = nextClass_ + uint64_t(classes);
+  uint32_t unique = nextClass_ + uint32_t(classes);
   for (size_t i = first; i < end; ++i) {
     const int outcome = groups.Outcome(i);
     if (outcome < 0 && outcome != ContentComparer::Unique)
       continue;
-    const uint64_t number = outcome >= 0 ? nextClass_ + uint64_t(outcome) : unique++;
+    const uint32_t number = outcome >= 0 ? nextClass_ + uint32_t(outcome) : unique++;
     if (groups.File(i)->Changed < startedAt_ - UnseenChangeWindow)
       learned_.push_back({groups.Node(i), number});
   }

@@ -113,6 +113,7 @@ void SearchStore::Load(ProvenClasses& proven) {
       folders.emplace(f.Integer(0),
                       Folder{ProvenClasses::FolderHash(f.Bytes(1)), uint64_t(f.Integer(2))});
     loaded.Reserve(size_t(store.db.Query("SELECT count(*) FROM files")));
+    std::unordered_map<int64_t, uint32_t> searches;
     SqliteStatement s = store.db.Prepare(
         "SELECT folder, name, inode, size, modified, changed, search, class FROM files");
     while (s.Step()) {
@@ -126,9 +127,9 @@ void SearchStore::Load(ProvenClasses& proven) {
       file.size = s.Integer(3);
       file.modified = s.Real(4);
       file.changed = s.Integer(5);
-      file.proven = {uint32_t(s.Integer(6)), uint64_t(s.Integer(7))};
-      if (!file.proven)
-        throw SqliteError(SQLITE_CORRUPT, "a file of no search");
+      // Searches are numbered anew from 1: only which files share one counts.
+      const auto search = searches.emplace(s.Integer(6), uint32_t(searches.size() + 1)).first;
+      file.proven = {search->second, uint32_t(s.Integer(7))};
       loaded.Add(file);
     }
   } catch (const SqliteError& e) {
