@@ -60,8 +60,11 @@ std::vector<int> GroupComparer::compareMembers(const SizeGroups& groups, size_t 
 std::vector<int> GroupComparer::compareKnowing(const SizeGroups& groups, size_t group,
                                                const ContentComparer::Hooks& hooks) {
   const size_t first = groups.First(group), n = groups.First(group + 1) - first;
-  std::vector<size_t> all(n);
-  std::iota(all.begin(), all.end(), size_t(0));
+  auto readAll = [&] {
+    std::vector<size_t> all(n);
+    std::iota(all.begin(), all.end(), size_t(0));
+    return compareMembers(groups, group, all, false, hooks);
+  };
   // The members to read: new ones, and the first member of each proven class.
   std::vector<size_t> read;
   std::vector<size_t> readAs(n);  // each member's index in read, through its class's first
@@ -106,7 +109,7 @@ std::vector<int> GroupComparer::compareKnowing(const SizeGroups& groups, size_t 
     readAs[i] = j;
   }
   if (classes == 0)
-    return compareMembers(groups, group, all, false, hooks);
+    return readAll();
 
   std::vector<int> result;
   if (read.size() == classes && oneSearch) {
@@ -119,7 +122,7 @@ std::vector<int> GroupComparer::compareKnowing(const SizeGroups& groups, size_t 
     for (size_t j = 0; j < read.size(); ++j) {
       if (groups.Proven(first + read[j]) &&
           (result[j] == ContentComparer::Denied || result[j] == Changed))
-        return compareMembers(groups, group, all, false, hooks);
+        return readAll();
       if (result[j] == ContentComparer::Open)
         break;
     }
@@ -131,13 +134,13 @@ std::vector<int> GroupComparer::compareKnowing(const SizeGroups& groups, size_t 
   // again in the order of their earliest member, and a class of one is no class.
   std::vector<int> label(read.size());
   int next = 0;
-  std::unordered_map<int, int> ofOutcome;
+  std::vector<int> ofOutcome(read.size(), -1);  // outcomes are below the members read
   for (size_t j = 0; j < read.size(); ++j) {
     const int o = result[j];
     if (o >= 0) {
-      const auto [it, added] = ofOutcome.emplace(o, next);
-      next += added;
-      label[j] = it->second;
+      if (ofOutcome[size_t(o)] < 0)
+        ofOutcome[size_t(o)] = next++;
+      label[j] = ofOutcome[size_t(o)];
     } else if (o == ContentComparer::Unique) {
       label[j] = next++;
     } else {
