@@ -148,6 +148,11 @@ void SearchStore::Save(const ResultTree& tree, const std::vector<LearnedFile>& l
       MakeFolderFor(path_);
       OpenStore store(path_, true);
       SqliteDatabase& db = store.db;
+      // A write-ahead log stays consistent through a power cut without a sync per page; at
+      // worst the last search's knowledge is lost, which the next search learns again.
+      db.Execute("PRAGMA journal_mode = WAL");
+      db.Execute("PRAGMA synchronous = NORMAL");
+      db.Execute("PRAGMA cache_size = -65536");
       db.Execute("BEGIN IMMEDIATE");
       try {
         db.Execute("INSERT INTO searches(finished) VALUES (strftime('%s','now'))");
@@ -156,11 +161,14 @@ void SearchStore::Save(const ResultTree& tree, const std::vector<LearnedFile>& l
         SqliteStatement forget = db.Prepare(
             "DELETE FROM files WHERE folder IN (SELECT id FROM folders WHERE device = ?1 AND "
             "path >= ?2 AND path < ?3)");
-        for (const Root& root : roots)
+        int64_t forgotten = 0;
+        for (const Root& root : roots) {
           forget.Bind(1, int64_t(root.device))
               .Bind(2, std::string_view(root.path))
               .Bind(3, std::string_view(PastEveryPathBelow(root.path)))
               .Run();
+          forgotten += db.Changes();
+        }
         SqliteStatement findFolder =
             db.Prepare("SELECT id FROM folders WHERE path = ?1 AND device = ?2");
         SqliteStatement addFolder = db.Prepare("INSERT INTO folders(path, device) VALUES (?1, ?2)");
@@ -191,8 +199,10 @@ void SearchStore::Save(const ResultTree& tree, const std::vector<LearnedFile>& l
               .Bind(8, int64_t(l.number))
               .Run();
         }
-        db.Execute("DELETE FROM folders WHERE id NOT IN (SELECT folder FROM files)");
-        db.Execute("DELETE FROM searches WHERE id NOT IN (SELECT search FROM files)");
+        if (forgotten > 0) {
+          db.Execute("DELETE FROM folders WHERE id NOT IN (SELECT folder FROM files)");
+          db.Execute("DELETE FROM searches WHERE id NOT IN (SELECT search FROM files)");
+        }
         db.Execute("COMMIT");
       } catch (...) {
         try {

@@ -66,7 +66,9 @@ std::string_view SqliteStatement::Bytes(int column) const {
 }
 
 SqliteDatabase::SqliteDatabase(const std::string& path, bool create) {
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOFOLLOW;
+  // One connection per thread that uses it: SQLite need not lock around every call.
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
+                    SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
   const int result = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (result != SQLITE_OK) {
     const std::string what = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result);
@@ -94,4 +96,8 @@ int64_t SqliteDatabase::Query(std::string_view sql) {
 
 int64_t SqliteDatabase::LastRowId() const {
   return sqlite3_last_insert_rowid(db_);
+}
+
+int64_t SqliteDatabase::Changes() const {
+  return sqlite3_changes64(db_);
 }

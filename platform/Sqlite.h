@@ -60,6 +60,8 @@ public:
   int64_t Query(std::string_view sql);
   SqliteStatement Prepare(std::string_view sql) { return SqliteStatement(db_, sql); }
   int64_t LastRowId() const;
+  // Rows the last statement changed.
+  int64_t Changes() const;
 
 private:
   sqlite3* db_ = nullptr;
