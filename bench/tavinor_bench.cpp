@@ -72,7 +72,11 @@ int main(int argc, char** argv) {
   scan.Execute();
   if (syscalls)
     counter->Stop();
-  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  const auto shown = Clock::now();
+  const double wall = std::chrono::duration<double>(shown - t0).count();
+  // What the search learned is written while the list is shown: timed on its own.
+  scan.FinishSaving();
+  const double saving = std::chrono::duration<double>(Clock::now() - shown).count();
   const double walk = std::chrono::duration<double>(display.walked - t0).count();
 
   int64_t groups = 0, duplicates = 0, denied = 0;
@@ -97,10 +101,12 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "files_found %lld\ncandidates %lld\nduplicate_groups %lld\nduplicate_files %lld\n"
-      "denied_files %lld\nbytes_read %llu\nwall_seconds %.3f\nwalk_seconds %.3f\n",
+      "denied_files %lld\nbytes_read %llu\nwall_seconds %.3f\nwalk_seconds %.3f\n"
+      "store_write_seconds %.3f\n",
       static_cast<long long>(scan.FilesFound), static_cast<long long>(scan.CandidateCount),
       static_cast<long long>(groups), static_cast<long long>(duplicates),
-      static_cast<long long>(denied), static_cast<unsigned long long>(scan.BytesRead), wall, walk);
+      static_cast<long long>(denied), static_cast<unsigned long long>(scan.BytesRead), wall, walk,
+      saving);
   if (syscalls) {
     uint64_t total = 0;
     for (const auto& [name, count] : counter->Counts())

@@ -20,7 +20,26 @@ TScanObject::TScanObject()
             .count();
       }) {}
 
-TScanObject::~TScanObject() = default;
+TScanObject::~TScanObject() {
+  FinishSaving();
+}
+
+void TScanObject::FinishSaving() {
+  if (saver_.joinable())
+    saver_.join();
+}
+
+void TScanObject::startSaving() {
+  // The records are copied (their names and folders shared): the list may change while
+  // they are written.
+  std::vector<LearnedFile> files;
+  files.reserve(learned_.size());
+  for (const LearnedNode& l : learned_)
+    files.push_back({*Tree->NodeData(l.node), l.number});
+  saver_ = std::thread([memory = Memory, files = std::move(files), roots = searchedRoots_] {
+    memory->Save(files, roots);
+  });
+}
 
 void TScanObject::Execute() {
   Stopped = false;
@@ -36,6 +55,7 @@ void TScanObject::Execute() {
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
     proven_ = ProvenClasses();
+    FinishSaving();  // the last search's knowledge first
     std::atomic<bool> loaded{false};
     std::thread loader;
     if (Memory)
@@ -59,7 +79,7 @@ void TScanObject::Execute() {
     GroupBySize();
     CompareGroups();
     if (Memory && !Stopped && learnedNew_)
-      Memory->Save(*Tree, learned_, searchedRoots_);
+      startSaving();
     learned_ = {};
     proven_ = ProvenClasses();
     GroupDeniedFiles();

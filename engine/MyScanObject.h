@@ -110,6 +110,9 @@ public:
   // systems keep it in steps of up to two seconds): files changed within it before the
   // search are not remembered as proven. Nanoseconds.
   int64_t UnseenChangeWindow = int64_t(2) * 1000000000;
+  // Waits until what the last search learned is kept (the next search and the end of the
+  // program wait for it as well).
+  void FinishSaving();
   bool Stopped = true;
   int64_t ElapsedSeconds = 0;
   int64_t NextTick = 0;
@@ -130,8 +133,15 @@ private:
   void awaitProven(std::thread& loader, const std::atomic<bool>& loaded);
   // Notes a compared group's outcome for Memory.
   void learn(const class SizeGroups& groups, size_t group);
+  // Hands what this search learned to Memory, on a thread of its own.
+  void startSaving();
   ProvenClasses proven_;
-  std::vector<LearnedFile> learned_;
+  struct LearnedNode {
+    PNode node;
+    uint32_t number;
+  };
+  std::vector<LearnedNode> learned_;
+  std::thread saver_;
   std::vector<SearchMemory::Root> searchedRoots_;
   uint32_t nextClass_ = 0;
   bool learnedNew_ = false;  // some group was read: the memory has something to learn

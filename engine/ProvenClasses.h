@@ -66,16 +66,15 @@ private:
   size_t count_ = 0;
 };
 
-// A file the running search compared, by its node in the result tree, with the class it
-// ended in (numbered within this search; a file identical to no other has a class of its
-// own).
+// A file a search compared, with the class it ended in (numbered within this search; a
+// file identical to no other has a class of its own).
 struct LearnedFile {
-  PNode node;
+  Fi file;
   uint32_t number;
 };
 
 // Where what searches learned is kept between them. Load runs on a helper thread while
-// the search walks; Save only after a complete search.
+// the search walks; Save on another after a complete search, while the list is shown.
 class SearchMemory {
 public:
   virtual ~SearchMemory() = default;
@@ -87,6 +86,5 @@ public:
     std::string path;
     uint64_t device;
   };
-  virtual void Save(const class ResultTree& tree, const std::vector<LearnedFile>& learned,
-                    const std::vector<Root>& roots) = 0;
+  virtual void Save(const std::vector<LearnedFile>& learned, const std::vector<Root>& roots) = 0;
 };

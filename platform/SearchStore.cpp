@@ -1,7 +1,6 @@
 // The search store in SQLite.
 #include "platform/SearchStore.h"
 
-#include "engine/ResultTree.h"
 #include "platform/Sqlite.h"
 
 #include <sqlite3.h>
@@ -141,8 +140,7 @@ void SearchStore::Load(ProvenClasses& proven) {
   proven = std::move(loaded);
 }
 
-void SearchStore::Save(const ResultTree& tree, const std::vector<LearnedFile>& learned,
-                       const std::vector<Root>& roots) {
+void SearchStore::Save(const std::vector<LearnedFile>& learned, const std::vector<Root>& roots) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       MakeFolderFor(path_);
@@ -175,7 +173,7 @@ void SearchStore::Save(const ResultTree& tree, const std::vector<LearnedFile>& l
         SqliteStatement addFile = db.Prepare("INSERT INTO files VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         std::unordered_map<const char*, int64_t> folderIds;  // by the folder's shared block
         for (const LearnedFile& l : learned) {
-          const Fi& fi = *tree.NodeData(l.node);
+          const Fi& fi = l.file;
           auto [it, added] = folderIds.emplace(fi.Dir.c_str(), 0);
           if (added) {
             const std::string_view path = fi.Dir.view();

@@ -19,8 +19,7 @@ public:
   const std::string& Path() const { return path_; }
 
   void Load(ProvenClasses& proven) override;
-  void Save(const ResultTree& tree, const std::vector<LearnedFile>& learned,
-            const std::vector<Root>& roots) override;
+  void Save(const std::vector<LearnedFile>& learned, const std::vector<Root>& roots) override;
   // Forgets everything; false when the file is there and could not be removed.
   bool Clear();
 

@@ -5,7 +5,6 @@
 #include "engine/MyScanObject.h"
 #include "engine/RootFolder.h"
 #include "platform/MyShell.h"
-#include "platform/SearchStore.h"
 #include "platform/TreeList.h"
 #include "windows/SearchFilterPage.h"
 #include "windows/f_Main.h"
@@ -172,6 +171,7 @@ TSearchForm::TSearchForm(QWidget* owner, TForms& forms, TScanObject& scan)
 }
 
 TSearchForm::~TSearchForm() {
+  scan_.FinishSaving();  // it writes into store_
   // The list shows the tree: it must go before the tree does.
   delete DriveView;
   DriveView = nullptr;
@@ -367,13 +367,9 @@ void TSearchForm::SearchFolders(const QStringList& folders) {
     return;
   scan.Roots = folders;
   scan.Filter = forms_.OptionsForm->SearchSheet->Filter();
-  // Made for each search: the option or the cache folder may have changed since.
-  std::unique_ptr<SearchStore> store;
-  if (forms_.OptionsForm->SearchSheet->UseEarlierResults->isChecked())
-    store = std::make_unique<SearchStore>();
-  scan.Memory = store.get();
+  scan.Memory =
+      forms_.OptionsForm->SearchSheet->UseEarlierResults->isChecked() ? &store_ : nullptr;
   scan.Execute();
-  scan.Memory = nullptr;
 }
 
 void TSearchForm::CloseClick() {

@@ -4,6 +4,7 @@
 #include "engine/ResultTree.h"
 #include "platform/MountTable.h"
 #include "platform/ResultTreeModel.h"
+#include "platform/SearchStore.h"
 #include "windows/Forms.h"
 #include "windows/TntSubForms.h"
 
@@ -94,6 +95,8 @@ private:
 
   TForms& forms_;
   TScanObject& scan_;
+  // What searches learned; the engine may still be writing it after a search.
+  SearchStore store_;
   // Declared before the tree: the records must outlive every release of a row.
   std::unordered_map<PNode, DI> drives_;
   // Rows whose root must not be touched (MountEntry::MayHang).

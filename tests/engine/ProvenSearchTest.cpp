@@ -20,14 +20,13 @@ public:
       proven.Add(f);
     }
   }
-  void Save(const ResultTree& tree, const std::vector<LearnedFile>& learned,
-            const std::vector<Root>& roots) override {
+  void Save(const std::vector<LearnedFile>& learned, const std::vector<Root>& roots) override {
     ++saves;
     savedRoots = roots;
     kept.clear();
     ++search;
     for (const LearnedFile& l : learned) {
-      const Fi& fi = *tree.NodeData(l.node);
+      const Fi& fi = l.file;
       Kept& k = kept.emplace_back();
       k.folder = fi.Dir.view();
       k.name = fi.Name.view();
@@ -98,6 +97,7 @@ public:
   // A search through the memory, then a full one on the same tree: their groups.
   std::pair<GroupList, GroupList> SearchBothWays() {
     s.Run({QString::fromStdString(root)});
+    s.engine.FinishSaving();
     GroupList remembered = GroupsOf(s.tree);
     Search full;
     full.Run({QString::fromStdString(root)});
@@ -222,6 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProvenSearch, AFileChangedJustBeforeTheSearchIsReadAgainNextTime) {
   s.engine.UnseenChangeWindow = int64_t(2) * 1000000000;
   s.Run({QString::fromStdString(root)});
+  s.engine.FinishSaving();
   // Every file was made within the window: none is remembered as proven.
   EXPECT_TRUE(memory.kept.empty());
   const uint64_t first = s.engine.BytesRead;
@@ -235,6 +236,7 @@ TEST_F(ProvenSearch, AStoppedSearchRemembersNothing) {
       s.engine.Stopped = true;
   };
   s.Run({QString::fromStdString(root)});
+  s.engine.FinishSaving();
   EXPECT_EQ(memory.saves, 0);
 }
 

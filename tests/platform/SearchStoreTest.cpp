@@ -19,22 +19,20 @@
 
 namespace {
 
-// A tree of records made by hand, as a search would leave them, and what it learned.
+// Records made by hand, as a search would leave them, and what it learned.
 struct Learned {
-  ResultTree tree;
   std::vector<LearnedFile> files;
-  PNode Add(const SharedFolder& folder, std::string_view name, uint64_t inode, uint64_t number) {
-    const PNode n = tree.AppendChild();
-    Fi* fi = tree.NodeData(n);
-    fi->Dir = folder;
-    fi->Name = SharedBytes(name);
-    fi->Inode = inode;
-    fi->Size = 4096;
-    fi->Modified = 45000.25;
-    fi->Changed = int64_t(1700000000) * 1000000000 + int64_t(inode);
-    files.push_back({n, number});
-    return n;
+  void Add(const SharedFolder& folder, std::string_view name, uint64_t inode, uint32_t number) {
+    Fi fi;
+    fi.Dir = folder;
+    fi.Name = SharedBytes(name);
+    fi.Inode = inode;
+    fi.Size = 4096;
+    fi.Modified = 45000.25;
+    fi.Changed = int64_t(1700000000) * 1000000000 + int64_t(inode);
+    files.push_back({fi, number});
   }
+  const Fi& File(size_t i) const { return files[i].file; }
 };
 
 class SearchStoreTest : public ::testing::Test {
@@ -46,11 +44,11 @@ protected:
 TEST_F(SearchStoreTest, WhatOneSearchKeepsTheNextFindsByPlaceAndIdentity) {
   const SharedFolder folder("/data/Fotos \xe9t\xe9/", 2049, 77);
   Learned l;
-  const PNode a = l.Add(folder, "a.jpg", 11, 0);
-  const PNode b = l.Add(folder, "b\nneu.jpg", 12, 0);
-  const PNode c = l.Add(folder, "c.jpg", 13, 1);
+  l.Add(folder, "a.jpg", 11, 0);
+  l.Add(folder, "b\nneu.jpg", 12, 0);
+  l.Add(folder, "c.jpg", 13, 1);
   SearchStore store(Path());
-  store.Save(l.tree, l.files, {{"/data/", 2049}});
+  store.Save(l.files, {{"/data/", 2049}});
 
   struct stat st {};
   ASSERT_EQ(::stat(Path().c_str(), &st), 0);
@@ -61,11 +59,11 @@ TEST_F(SearchStoreTest, WhatOneSearchKeepsTheNextFindsByPlaceAndIdentity) {
   ProvenClasses proven;
   store.Load(proven);
   EXPECT_EQ(proven.Count(), 3u);
-  const ProvenClass pa = proven.Find(*l.tree.NodeData(a));
+  const ProvenClass pa = proven.Find(l.File(0));
   ASSERT_TRUE(pa);
-  EXPECT_EQ(proven.Find(*l.tree.NodeData(b)), pa);
-  ASSERT_TRUE(proven.Find(*l.tree.NodeData(c)));
-  EXPECT_FALSE(proven.Find(*l.tree.NodeData(c)) == pa);
+  EXPECT_EQ(proven.Find(l.File(1)), pa);
+  ASSERT_TRUE(proven.Find(l.File(2)));
+  EXPECT_FALSE(proven.Find(l.File(2)) == pa);
 
   // Any part of the identity or the place that differs: nothing is proven.
   const std::vector<std::function<void(Fi&)>> changes = {
@@ -78,7 +76,7 @@ TEST_F(SearchStoreTest, WhatOneSearchKeepsTheNextFindsByPlaceAndIdentity) {
       [](Fi& f) { f.Dir = SharedFolder("/data/Fotos \xe9t\xe9/", 2050, 77); },
   };
   for (size_t i = 0; i < changes.size(); ++i) {
-    Fi copy = *l.tree.NodeData(a);
+    Fi copy = l.File(0);
     changes[i](copy);
     EXPECT_FALSE(proven.Find(copy)) << "change " << i;
   }
@@ -91,19 +89,19 @@ TEST_F(SearchStoreTest, ASearchReplacesWhatItsRootsHeldAndLeavesTheRest) {
   first.Add(a, "one", 1, 0);
   first.Add(ab, "two", 2, 1);
   first.Add(other, "three", 3, 2);
-  store.Save(first.tree, first.files, {{"/x/", 1}, {"/x/", 2}});
+  store.Save(first.files, {{"/x/", 1}, {"/x/", 2}});
 
   Learned second;
-  const PNode four = second.Add(a, "four", 4, 0);
-  store.Save(second.tree, second.files, {{"/x/a/", 1}});
+  second.Add(a, "four", 4, 0);
+  store.Save(second.files, {{"/x/a/", 1}});
   ProvenClasses proven;
   store.Load(proven);
   // "one" went with the search of /x/a/; /x/ab/ is no folder below it, and another device's
   // /x/a/ was not searched.
-  EXPECT_FALSE(proven.Find(*first.tree.NodeData(first.files[0].node)));
-  EXPECT_TRUE(proven.Find(*first.tree.NodeData(first.files[1].node)));
-  EXPECT_TRUE(proven.Find(*first.tree.NodeData(first.files[2].node)));
-  EXPECT_TRUE(proven.Find(*second.tree.NodeData(four)));
+  EXPECT_FALSE(proven.Find(first.File(0)));
+  EXPECT_TRUE(proven.Find(first.File(1)));
+  EXPECT_TRUE(proven.Find(first.File(2)));
+  EXPECT_TRUE(proven.Find(second.File(0)));
 }
 
 TEST_F(SearchStoreTest, AStoreThatCannotBeReadWholeIsSetAsideAndStartedAnew) {
@@ -143,7 +141,7 @@ TEST_F(SearchStoreTest, AStoreThatCannotBeReadWholeIsSetAsideAndStartedAnew) {
     SCOPED_TRACE(d.name);
     SearchStore store(Path());
     ASSERT_TRUE(store.Clear());
-    store.Save(l.tree, l.files, {{"/d/", 1}});
+    store.Save(l.files, {{"/d/", 1}});
     d.apply(Path());
     ProvenClasses proven;
     store.Load(proven);
@@ -151,7 +149,7 @@ TEST_F(SearchStoreTest, AStoreThatCannotBeReadWholeIsSetAsideAndStartedAnew) {
     EXPECT_NE(::access((Path() + ".unreadable").c_str(), F_OK), -1) << "set aside for a look";
     EXPECT_EQ(::access(Path().c_str(), F_OK), -1);
     // The next search starts a new store.
-    store.Save(l.tree, l.files, {{"/d/", 1}});
+    store.Save(l.files, {{"/d/", 1}});
     store.Load(proven);
     EXPECT_EQ(proven.Count(), 2u);
   }
@@ -166,17 +164,17 @@ TEST_F(SearchStoreTest, AFullDiskLeavesTheStoreAsItWas) {
   Learned few;
   few.Add(folder, "a", 1, 0);
   few.Add(folder, "b", 2, 0);
-  store.Save(few.tree, few.files, {{"/d/", 1}});
+  store.Save(few.files, {{"/d/", 1}});
 
   Learned many;
   const std::string longName(200, 'n');
   for (uint64_t i = 0; i < 20000; ++i)
     many.Add(folder, longName + std::to_string(i), 100 + i, i);
-  store.Save(many.tree, many.files, {{"/d/", 1}});
+  store.Save(many.files, {{"/d/", 1}});
   ProvenClasses proven;
   store.Load(proven);
   EXPECT_EQ(proven.Count(), 2u) << "the last complete search is what the store holds";
-  EXPECT_TRUE(proven.Find(*few.tree.NodeData(few.files[0].node)));
+  EXPECT_TRUE(proven.Find(few.File(0)));
 }
 
 // The real search through the store: the second search of an unchanged tree reads nothing.
@@ -195,6 +193,7 @@ TEST_F(SearchStoreTest, TheNextSearchOfAnUnchangedTreeReadsNothing) {
     engine.UnseenChangeWindow = -int64_t(3600) * 1000000000;  // files made just now
     engine.Roots = {QString::fromStdString(t.Root() + "tree")};
     engine.Execute();
+    engine.FinishSaving();
     return std::pair(engine.BytesRead, engine.CountNodes(nkDuplicate));
   };
   const auto [readFirst, foundFirst] = search();

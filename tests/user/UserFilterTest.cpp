@@ -111,7 +111,8 @@ TEST(UserFilter, SearchDataIsForgottenAndNoLongerKeptWhenTheUserSaysSo) {
   UserSession s;
   s.Run([&] {
     s.SearchAndCloseProgress(tree.Root());
-    ASSERT_EQ(::access(store.c_str(), F_OK), 0) << "a search keeps what it learned: " << store;
+    ASSERT_TRUE(s.WaitFor([&] { return ::access(store.c_str(), F_OK) == 0; }))
+        << "a search keeps what it learned: " << store;
 
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
@@ -133,6 +134,7 @@ TEST(UserFilter, SearchDataIsForgottenAndNoLongerKeptWhenTheUserSaysSo) {
     ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
     s.SearchAndCloseProgress(tree.Root());
     EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate); }), 2);
+    s.Gui([&] { s.Main()->ScanObject().FinishSaving(); });
     EXPECT_NE(::access(store.c_str(), F_OK), 0) << "nothing is kept while the option is off";
     EXPECT_TRUE(s.CloseProgram());
   });

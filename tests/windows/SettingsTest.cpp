@@ -377,11 +377,13 @@ TEST_F(Settings, EarlierResultsAreUsedUntilTheUserTurnsThemOff) {
   QCheckBox* use = options->SearchSheet->UseEarlierResults;
   EXPECT_TRUE(use->isChecked());
   forms->SearchForm->SearchFolders({QString::fromStdString(t.Root())});
+  main->ScanObject().FinishSaving();
   EXPECT_EQ(::access(store.c_str(), F_OK), 0) << store;
 
   ASSERT_TRUE(SearchStore(store).Clear());
   use->setChecked(false);
   forms->SearchForm->SearchFolders({QString::fromStdString(t.Root())});
+  main->ScanObject().FinishSaving();
   EXPECT_NE(::access(store.c_str(), F_OK), 0) << "no store while the option is off";
   ASSERT_TRUE(End());
   Start();
