@@ -175,7 +175,7 @@ int ShellDesktop::MessageBox(const QString& text, const QString& caption, int fl
   case MB_ICONWARNING:
     box.setIcon(QMessageBox::Warning);
     break;
-  case 64:
+  case MB_ICONINFORMATION:
     box.setIcon(QMessageBox::Information);
     break;
   default:

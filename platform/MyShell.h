@@ -22,6 +22,7 @@ constexpr int MB_YESNO = 4;
 constexpr int MB_ICONERROR = 16;
 constexpr int MB_ICONQUESTION = 32;
 constexpr int MB_ICONWARNING = 48;
+constexpr int MB_ICONINFORMATION = 64;
 constexpr int MB_DEFBUTTON2 = 256;  // No is the default answer
 constexpr int IDOK = 1;
 constexpr int IDYES = 6;
