@@ -18,6 +18,6 @@ struct ProofOutcome {
 // recorded folder, which must still be that folder, with the recorded device, inode, size,
 // modification and change time (one look each, folder by folder). A group left with fewer
 // than two members goes. Members whose blocks are shared with other files are marked, as
-// after a search. stop is asked between members; safe on any thread, as it touches only
-// result.
+// after a search. Runs on the calling thread and, for a large result, a few more; stop is
+// asked between members. Touches nothing but result, so it may run on any thread.
 ProofOutcome ProveSavedResult(SavedResult& result, const std::atomic<bool>& stop);

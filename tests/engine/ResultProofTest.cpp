@@ -117,6 +117,22 @@ TEST(ResultProof, MembersThatChangedLeaveAndGroupsOfOneGo) {
   }
 }
 
+// Enough members for the proof to share them out among threads, folder by folder: each
+// answer still lands on its own member.
+TEST(ResultProof, ALargeResultIsProvenMemberByMember) {
+  Saved s;
+  const SavedGroup three = s.result.Groups[0], two = s.result.Groups[1];
+  s.result.Groups.clear();
+  for (int g = 0; g < 5000; ++g)
+    s.result.Groups.push_back(g % 2 ? two : three);
+  RewriteKeepingTimes(s.path("d/zwei.bin"), "ZWEIMAL!!");
+  const std::atomic<bool> stop{false};
+  const ProofOutcome outcome = ProveSavedResult(s.result, stop);
+  EXPECT_TRUE(outcome.Complete);
+  EXPECT_EQ(outcome.Changed, 2500);
+  EXPECT_EQ(s.left(), Left(2500, {"a/drei.txt", "b/drei.txt", "c/drei.txt"}));
+}
+
 TEST(ResultProof, AStoppedProofLeavesTheResultAsItWas) {
   Saved s;
   std::filesystem::remove(s.path("d/zwei.bin"));
