@@ -88,6 +88,11 @@ public:
   // The duplicate groups in list order, for keeping: each member with its tick and whether
   // a protected folder holds it, and the figures of the search.
   SavedResult ResultToSave();
+  // Runs work on a helper thread of its own and waits for it with the windows alive; false
+  // when stopped first (Stop, or the main window closed) or while a search runs. Meanwhile
+  // the engine counts as running, so that no search starts. A stopped work finishes alone:
+  // what it uses must be its own (held by the function).
+  bool AwaitHelper(std::function<void()> work);
   // Shows a saved result as a search leaves its result (largest groups first, expanded, the
   // current protected folders marked, the status bar filled), with the ticks it had on the
   // rows that are not protected now. First every member is proven still to be the file

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -40,50 +41,59 @@ SavedResult TScanObject::ResultToSave() {
   return saved;
 }
 
-int64_t TScanObject::ShowSaved(SavedResult Result) {
-  if (!Tree || !Stopped)
-    return -1;
+bool TScanObject::AwaitHelper(std::function<void()> work) {
+  if (!Stopped)
+    return false;
   // Shared with the helper, which may outlive this call: a look into a folder on a server
   // that never answers never returns.
-  struct Proof {
+  struct Wait {
     std::mutex lock;
     std::condition_variable arrived;
     bool done = false;
+  };
+  const auto wait = std::make_shared<Wait>();
+  try {
+    std::thread([wait, work = std::move(work)] {
+      work();
+      const std::lock_guard<std::mutex> hold(wait->lock);
+      wait->done = true;
+      wait->arrived.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  Stopped = false;
+  std::unique_lock<std::mutex> hold(wait->lock);
+  while (!wait->done && !Stopped) {
+    hold.unlock();
+    if (Display)
+      Display->ProcessEvents();
+    hold.lock();
+    wait->arrived.wait_for(hold, std::chrono::milliseconds(20), [&] { return wait->done; });
+  }
+  // Stopped at the last moment (the program ends) counts as stopped.
+  const bool done = wait->done && !Stopped;
+  Stopped = true;
+  return done;
+}
+
+int64_t TScanObject::ShowSaved(SavedResult Result) {
+  if (!Tree || !Stopped)
+    return -1;
+  struct Proof {
     std::atomic<bool> stop{false};
     SavedResult result;
     ProofOutcome outcome;
   };
   const auto proof = std::make_shared<Proof>();
   proof->result = std::move(Result);
-  Stopped = false;
-  try {
-    std::thread([proof] {
-      const ProofOutcome outcome = ProveSavedResult(proof->result, proof->stop);
-      const std::lock_guard<std::mutex> hold(proof->lock);
-      proof->outcome = outcome;
-      proof->done = true;
-      proof->arrived.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    Stopped = true;
-    return -1;
-  }
-  std::unique_lock<std::mutex> hold(proof->lock);
-  while (!proof->done && !Stopped) {
-    hold.unlock();
-    if (Display)
-      Display->ProcessEvents();
-    hold.lock();
-    proof->arrived.wait_for(hold, std::chrono::milliseconds(20), [&] { return proof->done; });
-  }
-  if (Stopped || !proof->outcome.Complete) {
+  if (!AwaitHelper([proof] { proof->outcome = ProveSavedResult(proof->result, proof->stop); }) ||
+      !proof->outcome.Complete) {
     proof->stop = true;
-    Stopped = true;
     return -1;
   }
   SavedResult saved = std::move(proof->result);
   const int64_t changed = proof->outcome.Changed;
-  hold.unlock();
 
   Tree->BeginUpdate();
   Tree->ClearTree();
@@ -119,6 +129,5 @@ int64_t TScanObject::ShowSaved(SavedResult Result) {
   Tree->EndUpdate();
   if (Display)
     Display->StatusbarFill();
-  Stopped = true;
   return changed;
 }

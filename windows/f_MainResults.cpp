@@ -6,6 +6,7 @@
 #include "platform/ResultFile.h"
 #include "platform/TreeList.h"
 #include "windows/FileReasonTexts.h"
+#include "windows/f_Status.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QLabel>
 
 #include <cerrno>
+#include <memory>
 
 namespace {
 
@@ -117,26 +119,31 @@ void TMainForm::OpenResults(const std::string& path) {
   TScanObject& scan = *scanObject_;
   if (!scan.Stopped)
     return;
-  ResultFileContents file = ReadResultFile(path);
-  if (file.Error != ResultFileError::None) {
-    MsgBox(ReadErrorText(file, DisplayText(path)), OpenCaption, MB_ICONERROR);
-    return;
-  }
-  resultsName_ = PathText(path);
-  // The list stays as it is, and usable for nothing, until the files are proven.
+  // The list stays as it is, and usable for nothing, until the file is read and its files
+  // proven. Both wait on helper threads: the file or its files may lie on a server that does
+  // not answer, and ending the program then ends the wait.
   const QString counted = StatusPanel0->text(), size = StatusPanel1->text();
   StatusPanel0->setText(QStringLiteral("Prüfe Dateien..."));
   StatusPanel1->clear();
   setEnabled(false);
   QApplication::setOverrideCursor(Qt::BusyCursor);
-  const int64_t changed = scan.ShowSaved(std::move(file.Result));
+  const auto file = std::make_shared<ResultFileContents>();
+  const bool read = scan.AwaitHelper([file, path] { *file = ReadResultFile(path); });
+  const int64_t changed =
+      read && file->Error == ResultFileError::None ? scan.ShowSaved(std::move(file->Result)) : -1;
   QApplication::restoreOverrideCursor();
   setEnabled(true);
   if (changed < 0) {
     StatusPanel0->setText(counted);
     StatusPanel1->setText(size);
+    if (read && file->Error != ResultFileError::None)
+      MsgBox(ReadErrorText(*file, DisplayText(path)), OpenCaption, MB_ICONERROR);
     return;
   }
+  resultsName_ = PathText(path);
+  // The progress window tells of the search whose list this one replaces.
+  if (forms_.StatusForm && forms_.StatusForm->isVisible())
+    forms_.StatusForm->CloseClick();
   ListView->setFocus();
   if (changed > 0)
     MsgBox(ChangedText(changed), OpenCaption, MB_OK | MB_ICONINFORMATION);

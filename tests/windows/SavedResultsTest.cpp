@@ -2,6 +2,7 @@
 // figures and the commands work on it; changed files are counted in one line; a file that
 // is no such result, or a save that fails, is named in a message and the list stays.
 #include "../support/AppFixture.h"
+#include "../support/DeadMount.h"
 #include "../support/FileChanges.h"
 #include "platform/ResultFile.h"
 #include "windows/f_Sum.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -149,6 +151,28 @@ TEST_F(SavedResults, AFileThatIsNoSuchResultLeavesTheListAsItIs) {
     EXPECT_EQ(Rows(), before) << c.path;
     EXPECT_EQ(main->StatusPanel0->text(), counted);
   }
+}
+
+// A result on a server that never answers: the windows stay alive while the file is read,
+// and ending the program ends the wait with the list as it was.
+TEST_F(SavedResults, AResultOnAServerThatNeverAnswersHoldsUpNothing) {
+  const DeadMount server(tree.Dir("Server"));
+  if (!server.Mounted())
+    GTEST_SKIP() << "mounting FUSE needs root and /dev/fuse";
+  const std::vector<std::string> before = Rows();
+  bool waited = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    waited = !main->isEnabled();
+    main->close();
+  });
+  user.start(50);
+  main->OpenResults(server.Dir() + "Ergebnis.tavinor");
+  EXPECT_TRUE(waited) << "the window was not alive while it waited";
+  EXPECT_TRUE(desktop.boxes.empty());
+  EXPECT_EQ(Rows(), before);
+  EXPECT_TRUE(scan->Stopped);
+  EXPECT_FALSE(server.Cut()) << "the program waited on the server";
 }
 
 TEST_F(SavedResults, ASaveThatFailsSaysWhyAndLeavesNothing) {
