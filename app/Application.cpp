@@ -53,8 +53,10 @@ TApplication::~TApplication() {
   SetOwnShellWindows(nullptr);
 }
 
-int TApplication::Run(const std::vector<std::string>& folders) {
+int TApplication::Run(const std::vector<std::string>& folders, const std::string& result) {
   main_->show();
+  if (!result.empty())
+    WhenOnScreen(main_.get(), [this, result] { main_->OpenResults(result); });
   if (!folders.empty()) {
     QStringList roots;
     for (const std::string& folder : folders)

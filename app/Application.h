@@ -13,9 +13,9 @@ public:
   TApplication();
   ~TApplication();
 
-  // Shows the main window, searches the folders (if any) and runs the event loop; the
-  // exit code.
-  int Run(const std::vector<std::string>& folders = {});
+  // Shows the main window, searches the folders (if any) or opens the saved result (if
+  // given), and runs the event loop; the exit code.
+  int Run(const std::vector<std::string>& folders = {}, const std::string& result = {});
   TForms& Forms() { return forms_; }
 
 private:

@@ -8,13 +8,22 @@
 
 namespace {
 
-const char* const Usage = "Aufruf: tavinor [VERZEICHNIS...]";
+const char* const Usage =
+    "Aufruf: tavinor [VERZEICHNIS...]\n"
+    "       tavinor --open DATEI";
 
 CommandLine Failed(const std::string& why) {
   CommandLine line;
   line.action = CommandLine::Action::Error;
   line.error = "tavinor: " + why + "\n" + Usage + "\nMehr mit: tavinor --help\n";
   return line;
+}
+
+// Absolute: relative to workingDir, if there is one.
+std::string Absolute(const std::string& argument, const std::string& workingDir) {
+  return argument[0] == '/' || workingDir.empty()
+             ? argument
+             : workingDir + (workingDir.back() != '/' ? "/" : "") + argument;
 }
 
 }  // namespace
@@ -24,7 +33,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
   CommandLine line;
   std::optional<MountInfo> mounts;
   bool options = true;
-  for (const std::string& argument : arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (options && argument == "--") {
       options = false;
       continue;
@@ -37,14 +47,40 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       line.action = CommandLine::Action::Version;
       return line;
     }
+    if (options && (argument == "--open" || argument.rfind("--open=", 0) == 0)) {
+      std::string file;
+      if (argument == "--open") {
+        if (i + 1 == arguments.size())
+          return Failed("Die Option \"--open\" braucht eine Datei.");
+        file = arguments[++i];
+      } else {
+        file = argument.substr(7);
+      }
+      if (!line.open.empty())
+        return Failed("Die Option \"--open\" darf nur einmal angegeben werden.");
+      if (file.empty())
+        return Failed("Die Option \"--open\" braucht eine Datei.");
+      line.open = Absolute(file, workingDir);
+      if (!mounts)
+        mounts = MountInfo::OfThisProcess();
+      // Found as a folder is: links followed step by step, a mount that may hang untouched.
+      switch (FindRootFolder(line.open, &*mounts).state) {
+      case RootFolder::State::Missing:
+        return Failed("\"" + file + "\" gibt es nicht.");
+      case RootFolder::State::Folder:
+        return Failed("\"" + file + "\" ist keine Datei.");
+      case RootFolder::State::NotFolder:
+      case RootFolder::State::MayHang:
+        break;
+      }
+      continue;
+    }
     if (options && argument.size() > 1 && argument[0] == '-')
       return Failed("Unbekannte Option \"" + argument + "\".");
     if (argument.empty())
       return Failed("Ein leeres Argument ist kein Verzeichnis.");
     // Without a working folder (gone, or out of reach), a relative folder leads nowhere.
-    const std::string folder = argument[0] == '/' || workingDir.empty()
-                                   ? argument
-                                   : workingDir + (workingDir.back() != '/' ? "/" : "") + argument;
+    const std::string folder = Absolute(argument, workingDir);
     // Step by step, so that no path is too long; a folder on a mount that may hang is
     // left to the search, which waits for it with the windows alive.
     if (!mounts)
@@ -60,6 +96,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     }
     line.folders.push_back(folder);
   }
+  if (!line.open.empty() && !line.folders.empty())
+    return Failed(
+        "Ein gespeichertes Ergebnis kann nicht zusammen mit Verzeichnissen geöffnet werden.");
   return line;
 }
 
@@ -72,9 +111,11 @@ std::string HelpText() {
          "Mit Verzeichnissen startet Tavinor und durchsucht sie sofort, wie nach der Wahl\n"
          "auf der Seite \"Verzeichnisse\" der Suche; ohne startet es leer.\n"
          "\n"
-         "  -h, --help     diese Hilfe anzeigen und beenden\n"
-         "      --version  die Version anzeigen und beenden\n"
-         "  --             alle weiteren Argumente sind Verzeichnisse\n";
+         "  -h, --help          diese Hilfe anzeigen und beenden\n"
+         "      --version       die Version anzeigen und beenden\n"
+         "      --open DATEI    ein gespeichertes Ergebnis öffnen, wie mit\n"
+         "                      \"Datei > Ergebnisse öffnen...\"\n"
+         "  --                  alle weiteren Argumente sind Verzeichnisse\n";
 }
 
 std::string VersionText() {

@@ -1,4 +1,5 @@
-// The command line: folders to search at once, or a request for help or the version.
+// The command line: folders to search at once, a saved result to open, or a request for
+// help or the version.
 #pragma once
 
 #include <string>
@@ -8,12 +9,14 @@ struct CommandLine {
   enum class Action { Start, Help, Version, Error };
   Action action = Action::Start;
   std::vector<std::string> folders;  // absolute, as given otherwise
+  std::string open;                  // a saved result (--open), absolute; empty for none
   std::string error;                 // German, for standard error
 };
 
-// Reads the arguments after the program's name. Relative folders are taken from
-// workingDir (none when it is empty); an argument that is no folder, or an option it does
-// not know, is an error. Folders on a mount that may hang are taken unseen.
+// Reads the arguments after the program's name. Relative folders and files are taken from
+// workingDir (none when it is empty); an argument that is no folder, a result file that is
+// missing or a folder, --open given twice or with folders, or an option it does not know, is
+// an error. Folders and files on a mount that may hang are taken unseen.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              const std::string& workingDir);
 

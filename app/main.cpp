@@ -38,5 +38,5 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Orv"));
   QApplication::setDesktopFileName(QStringLiteral("tavinor"));
   TApplication tavinor;
-  return tavinor.Run(line.folders);
+  return tavinor.Run(line.folders, line.open);
 }

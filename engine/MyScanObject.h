@@ -6,6 +6,7 @@
 #include "engine/MyStructs.h"
 #include "engine/ProvenClasses.h"
 #include "engine/ResultTree.h"
+#include "engine/SavedResult.h"
 #include "engine/SearchFilter.h"
 
 #include <QStringList>
@@ -85,6 +86,22 @@ public:
   // The protected folder that holds the row's file (a duplicate or an unreadable file), or
   // the empty text.
   const std::string& ProtectedBy(PNode node);
+
+  // The duplicate groups in list order, for keeping: each member with its tick and whether
+  // a protected folder holds it, and the figures of the search.
+  SavedResult ResultToSave();
+  // Runs work on a helper thread of its own and waits for it with the windows alive; false
+  // when stopped first (Stop, or the main window closed) or while a search runs. Meanwhile
+  // the engine counts as running, so that no search starts. A stopped work finishes alone:
+  // what it uses must be its own (held by the function).
+  bool AwaitHelper(std::function<void()> work);
+  // Shows a saved result as a search leaves its result (largest groups first, expanded, the
+  // current protected folders marked, the status bar filled), with the ticks it had on the
+  // rows that are not protected now. First every member is proven still to be the file
+  // saved (ProveSavedResult), on a helper thread while the windows stay alive; Stop (or
+  // closing the main window) ends the wait and leaves the list as it was. The number of
+  // members that changed or vanished and left; -1 when stopped or while a search runs.
+  int64_t ShowSaved(SavedResult Result);
 
   // Milliseconds of a clock that never wraps; tests may replace it.
   int64_t Now() const { return Clock(); }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QAction;
 class QFileDialog;
@@ -75,6 +76,16 @@ public:
   void UnprotectClick();
   void SummaryClick();
   void ExportClick();
+  // Saves the list's duplicate groups to a file chosen in a dialog, or opens such a file.
+  void SaveResultsClick();
+  void OpenResultsClick();
+  // Writes the duplicate groups, their ticks and the search's figures to path; a message
+  // says why when that fails.
+  bool SaveResults(const std::string& path);
+  // Shows the result saved in path once its files are proven unchanged, and says how many
+  // were not and left. A file that is no such result gets a message, and the list stays as
+  // it is; so does it when the program is closed while the files are looked at.
+  void OpenResults(const std::string& path);
 
   TScanObject& ScanObject() { return *scanObject_; }
   // The folders whose files are never ticked or deleted: a setting.
@@ -94,6 +105,7 @@ public:
   ImageList HeaderImageList;
   // Created on first use, destroyed with this window.
   QFileDialog* SaveDialog = nullptr;
+  QFileDialog* ResultsDialog = nullptr;
   std::unique_ptr<TSumForm> SumForm;
   std::unique_ptr<TVersionForm> VersionForm;
 
@@ -139,4 +151,8 @@ private:
   bool shown_ = false;
   // The last report's name, proposed by the next export.
   QString exportName_;
+  // The dialog for saving (true) or opening results, in the folder of the last one.
+  QFileDialog* resultsDialog(bool save);
+  // The result saved or opened last, proposed by the next dialog.
+  QString resultsName_;
 };

@@ -38,6 +38,9 @@ using M = TMainForm;
 const Command FileMenu[] = {
     {"MScan", "Suchen...", QKeySequence(Qt::CTRL | Qt::Key_S), &M::ScanClick, When::Always},
     {"m1", "-", {}, nullptr, When::Always},
+    {"MSaveResults", "Ergebnisse speichern...", {}, &M::SaveResultsClick, When::Rows},
+    {"MOpenResults", "Ergebnisse öffnen...", {}, &M::OpenResultsClick, When::Always},
+    {"m3", "-", {}, nullptr, When::Always},
     {"MOpen", "Öffnen", QKeySequence(Qt::CTRL | Qt::Key_O), &M::FileOpenClick, When::File},
     {"MProperty", "Eigenschaften      ", QKeySequence(Qt::CTRL | Qt::Key_E), &M::FilePropertyClick,
      When::File},

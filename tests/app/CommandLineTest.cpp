@@ -1,11 +1,13 @@
 // Tests of the command line: folders to search at start, help, the version, and wrong
 // arguments, which end the program with a message and no window.
 #include "../support/DeadMount.h"
+#include "../support/FileRecord.h"
 #include "../support/FolderChain.h"
 #include "../support/TempTree.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "engine/MyScanObject.h"
+#include "platform/ResultFile.h"
 #include "windows/f_Main.h"
 #include "windows/f_Status.h"
 
@@ -65,6 +67,74 @@ TEST(CommandLine, Table) {
   }
 }
 
+TEST(CommandLine, OpenTakesOneSavedResultAndNoFolders) {
+  TempTree tree;
+  const std::string root = tree.Dir("Fotos");
+  const std::string saved = tree.File("Ergebnis.tavinor", "");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string open;
+    std::string error;
+  } cases[] = {
+      {{"--open", saved}, saved, ""},
+      {{"--open=Ergebnis.tavinor"}, saved, ""},
+      {{"--open", "--help"}, "", "\"--help\" gibt es nicht."},
+      {{"--", "--open"}, "", "\"--open\" gibt es nicht."},
+      {{"--open"}, "", "Die Option \"--open\" braucht eine Datei."},
+      {{"--open="}, "", "Die Option \"--open\" braucht eine Datei."},
+      {{"--open", "Fehlt.tavinor"}, "", "\"Fehlt.tavinor\" gibt es nicht."},
+      {{"--open", root}, "", "\"" + root + "\" ist keine Datei."},
+      {{"--open", saved, "--open", saved}, "", "\"--open\" darf nur einmal angegeben werden."},
+      {{"--open", saved, root}, "", "nicht zusammen mit Verzeichnissen"},
+      {{root, "--open", saved}, "", "nicht zusammen mit Verzeichnissen"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(c.arguments, tree.Root());
+    const std::string what = c.arguments.back();
+    if (c.error.empty()) {
+      EXPECT_EQ(line.action, Action::Start) << what << ": " << line.error;
+      EXPECT_EQ(line.open, c.open) << what;
+      EXPECT_TRUE(line.folders.empty()) << what;
+    } else {
+      EXPECT_EQ(line.action, Action::Error) << what;
+      EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
+    }
+  }
+}
+
+// The result given on the command line is opened once the main window is up, as the menu
+// opens one.
+TEST(CommandLine, TheResultGivenIsShownOnceTheWindowIsUp) {
+  TempTree tree;
+  tree.File("a/Lied.mp3", "gleich");
+  tree.File("b/Lied.mp3", "gleich");
+  SavedResult result;
+  result.Groups.push_back({6, {}});
+  for (const char* folder : {"a/", "b/"})
+    result.Groups[0].Members.push_back({RecordOf(tree.Root() + folder, "Lied.mp3"), true, false});
+  const std::string saved = tree.Root() + "Lieder.tavinor";
+  ASSERT_EQ(WriteResultFile(saved, result), 0);
+  const CommandLine line = ParseCommandLine({"--open", "Lieder.tavinor"}, tree.Root());
+  ASSERT_EQ(line.action, Action::Start) << line.error;
+
+  TApplication app;
+  TMainForm* main = app.Forms().MainForm;
+  bool shownFirst = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (main->Tree().FirstNode() == NoNode) {
+      shownFirst = shownFirst || main->isVisible();
+      return;
+    }
+    main->close();
+  });
+  user.start(10);
+  EXPECT_EQ(app.Run(line.folders, line.open), 0);
+  EXPECT_TRUE(shownFirst);
+  EXPECT_EQ(main->ScanObject().CountNodes(nkDuplicate), 2);
+  EXPECT_EQ(main->Tree().CheckedCount(), 2u);
+}
+
 // The real program, with no screen: a window it tried to open would end it otherwise.
 struct Outcome {
   int code;
@@ -107,12 +177,14 @@ TEST(CommandLine, TheProgramAnswersWithoutAWindow) {
   const Outcome help = RunProgram({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_TRUE(help.out.startsWith("Aufruf: tavinor [VERZEICHNIS...]\n")) << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains("--open DATEI")) << help.out.toStdString();
   EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
   const Outcome version = RunProgram({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, QStringLiteral("Tavinor ") + TAVINOR_VERSION_TEXT + "\n");
   for (const QStringList& wrong :
-       {QStringList{"--gibt-es-nicht"}, QStringList{file.c_str()}, QStringList{"/gibt/es/nicht"}}) {
+       {QStringList{"--gibt-es-nicht"}, QStringList{file.c_str()}, QStringList{"/gibt/es/nicht"},
+        QStringList{"--open", "/gibt/es/nicht.tavinor"}}) {
     const Outcome bad = RunProgram(wrong);
     EXPECT_EQ(bad.code, 2) << wrong.front().toStdString();
     EXPECT_TRUE(bad.out.isEmpty());

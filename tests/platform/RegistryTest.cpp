@@ -1,5 +1,6 @@
 // The settings store: its .reg text both ways, damaged files, and saving that never leaves a
 // half-written file behind.
+#include "../support/FileSizeLimit.h"
 #include "platform/Registry.h"
 
 #include <gtest/gtest.h>
@@ -669,29 +670,6 @@ TEST(RegistryKeys, DeleteKeyTakesTheSubtreeAndLeavesTheParent) {
 }
 
 // --- Saving ---------------------------------------------------------------------------------
-
-// Lets this process write no file beyond a size, as a full disk would: writes beyond fail
-// with EFBIG instead of raising SIGXFSZ. Works for root too, whom permissions do not stop.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-  rlimit saved_{};
-  sighandler_t oldHandler_;
-};
 
 TEST_F(RegistryFiles, SaveWhereTheFolderCannotBeMadeFails) {
   WriteFile(Path("Orv"), "a file, not a folder");

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
@@ -600,6 +602,23 @@ QPoint UserSession::AtRow(PNode node, int column) {
   return Gui([&] {
     const QRect cell = list->visualRect(list->Model().IndexOf(node, column));
     return list->viewport()->mapToGlobal(cell.center());
+  });
+}
+
+QPoint UserSession::AtCheckBox(PNode node) {
+  TreeList* list = Main()->ListView;
+  return Gui([&] {
+    const QModelIndex index = list->Model().IndexOf(node, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualRect(index);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
+                      QStyleOptionViewItem::HasDecoration;
+    option.text = index.data().toString();
+    option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(16, 16);
+    const QRect box =
+        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    return list->viewport()->mapToGlobal(box.center());
   });
 }
 

@@ -113,6 +113,8 @@ public:
   void SearchAndCloseProgress(const std::string& folder);
   // Screen position of a cell of the result list (the row must be in view).
   QPoint AtRow(PNode node, int column = 0);
+  // Screen position of the middle of a row's check box, as the list's style places it.
+  QPoint AtCheckBox(PNode node);
   // Right-clicks a row of the result list and waits for its context menu.
   void OpenRowMenu(PNode row);
   // Right-clicks a row and clicks an item of its context menu (a submenu's item too).

@@ -36,14 +36,14 @@ protected:
 
 const char* const FileItems[] = {"MOpen",     "MProperty", "MDelete",     "POpenFolder",    "POpen",
                                  "PProperty", "PDelete",   "TOpenButton", "TPropertyButton"};
-const char* const RowItems[] = {"MExport",  "MFullCollapse", "MFullExpand",
-                                "MSummary", "TExportButton", "TDeleteButton"};
+const char* const RowItems[] = {"MExport",       "MFullCollapse", "MFullExpand", "MSummary",
+                                "TExportButton", "TDeleteButton", "MSaveResults"};
 const char* const GroupItems[] = {"PUnSelectGroup", "PSelectGroup"};
-const char* const AlwaysItems[] = {"MScan",       "MExit",          "MOptions",
-                                   "MHomepage",   "MVersion",       "MFile",
-                                   "MView",       "MHelp",          "MResult_Item",
-                                   "PSelect",     "PUnSelectAll",   "PSelectAllButNotFirst",
-                                   "TFindButton", "TVersionButton", "TExitButton"};
+const char* const AlwaysItems[] = {
+    "MScan",        "MExit",          "MOptions",     "MHomepage",
+    "MVersion",     "MFile",          "MView",        "MHelp",
+    "MResult_Item", "PSelect",        "PUnSelectAll", "PSelectAllButNotFirst",
+    "TFindButton",  "TVersionButton", "TExitButton",  "MOpenResults"};
 
 TEST_F(MainWindow, CommandStateFollowsTheList) {
   auto expect = [&](bool rows, bool file, bool group, const char* when) {
