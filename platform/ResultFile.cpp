@@ -1,6 +1,8 @@
 // Saved results as SQLite files.
 #include "platform/ResultFile.h"
 
+#include "platform/ResultSeal.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -22,7 +24,8 @@ namespace {
 // stored with the same 64 bits as signed ones.
 const char* const Schema =
     "CREATE TABLE search("
-    "files_found INTEGER NOT NULL, compared INTEGER NOT NULL, seconds INTEGER NOT NULL);"
+    "files_found INTEGER NOT NULL, compared INTEGER NOT NULL, seconds INTEGER NOT NULL, "
+    "seal BLOB NOT NULL);"
     "CREATE TABLE folders("
     "id INTEGER PRIMARY KEY, path BLOB NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL);"
     "CREATE TABLE duplicate_groups(id INTEGER PRIMARY KEY, size INTEGER NOT NULL);"
@@ -131,7 +134,10 @@ int WriteTables(sqlite3* db, const SavedResult& result) {
   int rc = sqlite3_exec(db, (begin + Schema).c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK)
     return rc;
-  Stmt search = Prepare(db, "INSERT INTO search VALUES(?,?,?)", rc);
+  const std::string seal = SealOf(result);
+  if (seal.empty())
+    return SQLITE_PERM;  // no key: a result nobody could trust later
+  Stmt search = Prepare(db, "INSERT INTO search VALUES(?,?,?,?)", rc);
   Stmt folder = search ? Prepare(db, "INSERT INTO folders VALUES(?,?,?,?)", rc) : nullptr;
   Stmt group = folder ? Prepare(db, "INSERT INTO duplicate_groups VALUES(?,?)", rc) : nullptr;
   Stmt file = group ? Prepare(db, "INSERT INTO files VALUES(?,?,?,?,?,?,?,?,?,?,?)", rc) : nullptr;
@@ -145,6 +151,7 @@ int WriteTables(sqlite3* db, const SavedResult& result) {
   sqlite3_bind_int64(search.get(), 1, result.FilesFound);
   sqlite3_bind_int64(search.get(), 2, result.ComparedCount);
   sqlite3_bind_int64(search.get(), 3, result.ElapsedSeconds);
+  sqlite3_bind_blob(search.get(), 4, seal.data(), int(seal.size()), SQLITE_STATIC);
   if ((rc = run(search.get())) != SQLITE_OK)
     return rc;
 
@@ -310,10 +317,15 @@ bool Reader::readHeader() {
 
 bool Reader::readTables(SavedResult& result) {
   int searches = 0;
-  if (!forEachRow("SELECT files_found, compared, seconds FROM search", [&](sqlite3_stmt* s) {
+  std::string seal;
+  if (!forEachRow("SELECT files_found, compared, seconds, seal FROM search", [&](sqlite3_stmt* s) {
         for (int c = 0; c < 3; ++c)
           if (!IsInteger(s, c) || sqlite3_column_int64(s, c) < 0)
             return false;
+        std::string_view bytes;
+        if (!BytesOf(s, 3, bytes))
+          return false;
+        seal = bytes;
         result.FilesFound = sqlite3_column_int64(s, 0);
         result.ComparedCount = sqlite3_column_int64(s, 1);
         result.ElapsedSeconds = sqlite3_column_int64(s, 2);
@@ -388,7 +400,7 @@ bool Reader::readTables(SavedResult& result) {
   for (const SavedGroup& g : result.Groups)
     if (g.Members.size() < 2)
       return fail(ResultFileError::Damaged);
-  return true;
+  return SealMatches(result, seal) || fail(ResultFileError::NotSealed);
 }
 
 ResultFileContents Reader::Read() {

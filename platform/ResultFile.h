@@ -19,6 +19,7 @@ enum class ResultFileError {
   NotAResult,    // not SQLite, or another application's database
   OtherVersion,  // a result of another format
   Damaged,       // a table or column missing, a value that cannot be, a broken page
+  NotSealed,     // not saved by this user's Tavinor, or changed since (ResultSeal.h)
 };
 
 struct ResultFileContents {

@@ -31,6 +31,11 @@ QString ReadErrorText(const ResultFileContents& file, const QString& shown) {
   case ResultFileError::Damaged:
     return QStringLiteral("Die Datei „%1“ ist beschädigt und kann nicht geöffnet werden.")
         .arg(shown);
+  case ResultFileError::NotSealed:
+    return QStringLiteral("Die Datei „%1“ wurde nicht von Ihnen mit Tavinor gespeichert oder "
+                          "seither verändert. Ihre Gruppen gelten nicht als Kopien; suchen Sie die "
+                          "Dateien erneut.")
+        .arg(shown);
   case ResultFileError::Unreadable:
   case ResultFileError::None:
     break;

@@ -3,6 +3,7 @@
 #include "../support/FileSizeLimit.h"
 #include "../support/TempTree.h"
 #include "platform/ResultFile.h"
+#include "platform/ResultSeal.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -175,6 +176,13 @@ TEST(ResultFile, FilesThatAreNoSuchResultAreRefusedWhole) {
        ResultFileError::Damaged},
       {"a member of no group", Result, edit("UPDATE files SET group_id = 9 WHERE position = 2"),
        ResultFileError::Damaged},
+      // Whole and well-formed, but not what this user's Tavinor wrote: no proof of copies.
+      {"a member's inode changed", Result, edit("UPDATE files SET inode = inode + 1 WHERE position = 0"),
+       ResultFileError::NotSealed},
+      {"a member renamed", Result, edit("UPDATE files SET name = X'616E64657265' WHERE position = 0"),
+       ResultFileError::NotSealed},
+      {"the seal taken away", Result, edit("UPDATE search SET seal = X''"),
+       ResultFileError::NotSealed},
       {"cut off", Result,
        [](const std::string& p) {
          ASSERT_EQ(::truncate(p.c_str(), off_t(std::filesystem::file_size(p) / 2)), 0);
@@ -201,6 +209,21 @@ TEST(ResultFile, FilesThatAreNoSuchResultAreRefusedWhole) {
   }
   // The edits were made on copies: the result itself is still read whole.
   EXPECT_EQ(ReadResultFile(good).Error, ResultFileError::None);
+}
+
+// Another user's result, or one written with a key since lost, proves nothing here; the key
+// is the user's alone.
+TEST(ResultFile, AResultSealedWithAnotherKeyIsRefused) {
+  TempTree tree;
+  const std::string path = tree.Root() + "Ergebnis.tavinor";
+  ASSERT_EQ(WriteResultFile(path, Sample()), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(SealKeyPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::unlink(SealKeyPath().c_str()), 0);
+  EXPECT_EQ(ReadResultFile(path).Error, ResultFileError::NotSealed);
+  ASSERT_EQ(WriteResultFile(path, Sample()), 0);
+  EXPECT_EQ(ReadResultFile(path).Error, ResultFileError::None);
 }
 
 TEST(ResultFile, AFailedSaveLeavesNoHalfFileAndTheOlderResultWhole) {
