@@ -4,6 +4,8 @@
 #include "SearchFixture.h"
 #include "engine/ProvenClasses.h"
 
+#include <sys/mount.h>
+
 #include <filesystem>
 #include <list>
 
@@ -255,6 +257,25 @@ TEST_F(ProvenSearch, AProvenFileThatChangesAfterTheWalkSendsItsGroupToAFullRead)
   full.Run({QString::fromStdString(root)});
   s.Run({QString::fromStdString(root)});
   EXPECT_EQ(GroupsOf(s.tree), GroupsOf(full.tree));
+}
+
+// A network or FUSE file system reports change times a server or a helper gives: nothing
+// proven of its files is taken over, they are read every time.
+TEST_F(ProvenSearch, FilesOnAFuseMountAreReadEveryTime) {
+  if (::geteuid() != 0 || std::system("command -v bindfs >/dev/null") != 0)
+    GTEST_SKIP() << "needs root and bindfs";
+  const std::string bound = s.tmp.Dir("bound");
+  ASSERT_EQ(std::system(("bindfs '" + root + "' '" + bound + "'").c_str()), 0);
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{bound};
+  s.Run({QString::fromStdString(bound)});
+  s.engine.FinishSaving();
+  const uint64_t first = s.engine.BytesRead;
+  ASSERT_GT(first, 0u);
+  s.Run({QString::fromStdString(bound)});
+  EXPECT_EQ(s.engine.BytesRead, first);
 }
 
 }  // namespace
