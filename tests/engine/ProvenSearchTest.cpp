@@ -106,8 +106,9 @@ public:
     return {remembered, GroupsOf(full.tree)};
   }
 
-  Search s;
+  // Before the search: its engine may still be writing into the memory when it goes.
   MemoryInMemory memory;
+  Search s;
   std::string root;
 };
 
