@@ -2,6 +2,7 @@
 #include "platform/ResultFile.h"
 
 #include "platform/ResultSeal.h"
+#include "platform/Sqlite.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -11,9 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
-#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -37,32 +36,13 @@ const char* const Schema =
     "protected INTEGER NOT NULL, PRIMARY KEY(group_id, position)) WITHOUT ROWID;";
 const char* const Tables[] = {"search", "folders", "duplicate_groups", "files"};
 
-struct DbCloser {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Db = std::unique_ptr<sqlite3, DbCloser>;
-struct StmtFinalizer {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
-
-Stmt Prepare(sqlite3* db, const char* sql, int& rc) {
-  sqlite3_stmt* s = nullptr;
-  rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_finalize(s);
-    return nullptr;
-  }
-  return Stmt(s);
-}
-
 // ---- Writing ----
 
-// The errno behind SQLite's last failure; one that fits the failure where it names none.
-int ErrorOf(sqlite3* db, int rc) {
-  if (const int error = db ? sqlite3_system_errno(db) : 0)
-    return error;
-  switch (rc & 0xFF) {
+// The errno behind an SQLite failure; one that fits the failure where it names none.
+int ErrorOf(const SqliteError& e) {
+  if (e.SystemError() != 0)
+    return e.SystemError();
+  switch (e.Code()) {
   case SQLITE_FULL:
     return ENOSPC;
   case SQLITE_NOMEM:
@@ -125,80 +105,61 @@ std::string FolderKey(const SharedFolder& folder) {
   return key;
 }
 
-// The whole result into the open, empty database; an SQLite result code.
-int WriteTables(sqlite3* db, const SavedResult& result) {
-  const std::string begin = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN; " +
-                            std::string("PRAGMA application_id=") +
-                            std::to_string(ResultFileApplicationId) +
-                            "; PRAGMA user_version=" + std::to_string(ResultFileVersion) + "; ";
-  int rc = sqlite3_exec(db, (begin + Schema).c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK)
-    return rc;
+// The whole result into the open, empty database; throws where SQLite fails.
+void WriteTables(SqliteDatabase& db, const SavedResult& result) {
+  db.Execute("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN; PRAGMA application_id=" +
+             std::to_string(ResultFileApplicationId) +
+             "; PRAGMA user_version=" + std::to_string(ResultFileVersion) + "; " + Schema);
   const std::string seal = SealOf(result);
-  if (seal.empty())
-    return SQLITE_PERM;  // no key: a result nobody could trust later
-  Stmt search = Prepare(db, "INSERT INTO search VALUES(?,?,?,?)", rc);
-  Stmt folder = search ? Prepare(db, "INSERT INTO folders VALUES(?,?,?,?)", rc) : nullptr;
-  Stmt group = folder ? Prepare(db, "INSERT INTO duplicate_groups VALUES(?,?)", rc) : nullptr;
-  Stmt file = group ? Prepare(db, "INSERT INTO files VALUES(?,?,?,?,?,?,?,?,?,?,?)", rc) : nullptr;
-  if (!file)
-    return rc;
-  const auto run = [&](sqlite3_stmt* s) {
-    const int step = sqlite3_step(s);
-    sqlite3_reset(s);
-    return step == SQLITE_DONE ? SQLITE_OK : step;
-  };
-  sqlite3_bind_int64(search.get(), 1, result.FilesFound);
-  sqlite3_bind_int64(search.get(), 2, result.ComparedCount);
-  sqlite3_bind_int64(search.get(), 3, result.ElapsedSeconds);
-  sqlite3_bind_blob(search.get(), 4, seal.data(), int(seal.size()), SQLITE_STATIC);
-  if ((rc = run(search.get())) != SQLITE_OK)
-    return rc;
+  if (seal.empty())  // no key: a result nobody could trust later
+    throw SqliteError(SQLITE_PERM, "no key for the seal");
+  SqliteStatement search = db.Prepare("INSERT INTO search VALUES(?,?,?,?)");
+  SqliteStatement folder = db.Prepare("INSERT INTO folders VALUES(?,?,?,?)");
+  SqliteStatement group = db.Prepare("INSERT INTO duplicate_groups VALUES(?,?)");
+  SqliteStatement file = db.Prepare("INSERT INTO files VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+  search.Bind(1, result.FilesFound)
+      .Bind(2, result.ComparedCount)
+      .Bind(3, result.ElapsedSeconds)
+      .Bind(4, std::string_view(seal))
+      .Run();
 
   std::unordered_map<std::string, int64_t> folders;
   for (size_t g = 0; g < result.Groups.size(); ++g) {
     const SavedGroup& saved = result.Groups[g];
     const int64_t groupId = int64_t(g) + 1;
-    sqlite3_bind_int64(group.get(), 1, groupId);
-    sqlite3_bind_int64(group.get(), 2, saved.Size);
-    if ((rc = run(group.get())) != SQLITE_OK)
-      return rc;
+    group.Bind(1, groupId).Bind(2, saved.Size).Run();
     for (size_t m = 0; m < saved.Members.size(); ++m) {
       const SavedMember& member = saved.Members[m];
       const Fi& fi = member.Record;
       const auto [at, added] = folders.emplace(FolderKey(fi.Dir), int64_t(folders.size()) + 1);
-      if (added) {
-        sqlite3_bind_int64(folder.get(), 1, at->second);
-        sqlite3_bind_blob(folder.get(), 2, fi.Dir.c_str(), int(fi.Dir.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(folder.get(), 3, int64_t(fi.Dir.Device()));
-        sqlite3_bind_int64(folder.get(), 4, int64_t(fi.Dir.Inode()));
-        if ((rc = run(folder.get())) != SQLITE_OK)
-          return rc;
-      }
-      sqlite3_stmt* s = file.get();
-      sqlite3_bind_int64(s, 1, groupId);
-      sqlite3_bind_int64(s, 2, int64_t(m));
-      sqlite3_bind_int64(s, 3, at->second);
-      sqlite3_bind_blob(s, 4, fi.Name.c_str(), int(fi.Name.size()), SQLITE_STATIC);
-      sqlite3_bind_int64(s, 5, int64_t(fi.Inode));
-      sqlite3_bind_int64(s, 6, fi.Size);
-      sqlite3_bind_double(s, 7, fi.Created);
-      sqlite3_bind_double(s, 8, fi.Modified);
-      sqlite3_bind_int64(s, 9, fi.Changed);
-      sqlite3_bind_int(s, 10, member.Ticked ? 1 : 0);
-      sqlite3_bind_int(s, 11, member.Protected ? 1 : 0);
-      if ((rc = run(s)) != SQLITE_OK)
-        return rc;
+      if (added)
+        folder.Bind(1, at->second)
+            .Bind(2, fi.Dir.view())
+            .Bind(3, int64_t(fi.Dir.Device()))
+            .Bind(4, int64_t(fi.Dir.Inode()))
+            .Run();
+      file.Bind(1, groupId)
+          .Bind(2, int64_t(m))
+          .Bind(3, at->second)
+          .Bind(4, fi.Name.view())
+          .Bind(5, int64_t(fi.Inode))
+          .Bind(6, fi.Size)
+          .Bind(7, fi.Created)
+          .Bind(8, fi.Modified)
+          .Bind(9, fi.Changed)
+          .Bind(10, int64_t{member.Ticked})
+          .Bind(11, int64_t{member.Protected})
+          .Run();
     }
   }
-  return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  db.Execute("COMMIT");
 }
 
 // ---- Reading ----
 
 // What an SQLite failure on reading says about the file.
-ResultFileError Classify(int rc) {
-  switch (rc & 0xFF) {
+ResultFileError Classify(int code) {
+  switch (code) {
   case SQLITE_NOTADB:
     return ResultFileError::NotAResult;
   case SQLITE_IOERR:
@@ -213,18 +174,16 @@ ResultFileError Classify(int rc) {
   }
 }
 
-bool IsInteger(sqlite3_stmt* s, int column) {
-  return sqlite3_column_type(s, column) == SQLITE_INTEGER;
+bool IsInteger(const SqliteStatement& s, int column) {
+  return s.Type(column) == SQLITE_INTEGER;
 }
 
 // A BLOB (or text) column as bytes; false for any other kind.
-bool BytesOf(sqlite3_stmt* s, int column, std::string_view& bytes) {
-  const int type = sqlite3_column_type(s, column);
+bool BytesOf(const SqliteStatement& s, int column, std::string_view& bytes) {
+  const int type = s.Type(column);
   if (type != SQLITE_BLOB && type != SQLITE_TEXT)
     return false;
-  const void* data = sqlite3_column_blob(s, column);
-  const int size = sqlite3_column_bytes(s, column);
-  bytes = std::string_view(static_cast<const char*>(data), data ? size_t(size) : 0);
+  bytes = s.Bytes(column);
   return true;
 }
 
@@ -253,51 +212,52 @@ bool IsFileName(std::string_view name) {
 
 class Reader {
 public:
-  explicit Reader(sqlite3* db) : db_(db) {}
+  explicit Reader(SqliteDatabase& db) : db_(db) {}
   ResultFileContents Read();
 
 private:
   // Runs sql and hands every row to row, which says whether the row is sound.
   template <class F>
   bool forEachRow(const char* sql, F&& row);
-  bool fail(ResultFileError error, int rc = SQLITE_OK) {
+  bool fail(ResultFileError error, int systemError = 0) {
     if (error_ == ResultFileError::None) {
       error_ = error;
-      systemError_ = error == ResultFileError::Unreadable ? ErrorOf(db_, rc) : 0;
+      systemError_ = error == ResultFileError::Unreadable ? systemError : 0;
     }
     return false;
   }
   bool readHeader();
   bool readTables(SavedResult& result);
 
-  sqlite3* db_;
+  SqliteDatabase& db_;
   ResultFileError error_ = ResultFileError::None;
   int systemError_ = 0;
 };
 
 template <class F>
 bool Reader::forEachRow(const char* sql, F&& row) {
-  int rc = SQLITE_OK;
-  Stmt s = Prepare(db_, sql, rc);
-  if (!s)
-    return fail(Classify(rc), rc);
-  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
-    if (!row(s.get()))
-      return fail(ResultFileError::Damaged);
-  return rc == SQLITE_DONE || fail(Classify(rc), rc);
+  try {
+    SqliteStatement s = db_.Prepare(sql);
+    while (s.Step())
+      if (!row(s))
+        return fail(ResultFileError::Damaged);
+    return true;
+  } catch (const SqliteError& e) {
+    return fail(Classify(e.Code()), ErrorOf(e));
+  }
 }
 
 bool Reader::readHeader() {
   int64_t id = 0, version = -1;
-  if (!forEachRow("PRAGMA application_id", [&](sqlite3_stmt* s) {
-        id = sqlite3_column_int64(s, 0);
+  if (!forEachRow("PRAGMA application_id", [&](const SqliteStatement& s) {
+        id = s.Integer(0);
         return true;
       }))
     return false;
   if (id != ResultFileApplicationId)
     return fail(ResultFileError::NotAResult);
-  if (!forEachRow("PRAGMA user_version", [&](sqlite3_stmt* s) {
-        version = sqlite3_column_int64(s, 0);
+  if (!forEachRow("PRAGMA user_version", [&](const SqliteStatement& s) {
+        version = s.Integer(0);
         return true;
       }))
     return false;
@@ -305,12 +265,13 @@ bool Reader::readHeader() {
     return fail(ResultFileError::OtherVersion);
   // Tables, not views: reading runs nothing the file brings along.
   int tables = 0;
-  if (!forEachRow("SELECT name FROM sqlite_schema WHERE type = 'table'", [&](sqlite3_stmt* s) {
-        const auto name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        for (const char* table : Tables)
-          tables += name && std::strcmp(name, table) == 0;
-        return true;
-      }))
+  if (!forEachRow("SELECT name FROM sqlite_schema WHERE type = 'table'",
+                  [&](const SqliteStatement& s) {
+                    const std::string_view name = s.Bytes(0);
+                    for (const char* table : Tables)
+                      tables += name == table;
+                    return true;
+                  }))
     return false;
   return tables == int(std::size(Tables)) || fail(ResultFileError::Damaged);
 }
@@ -318,80 +279,81 @@ bool Reader::readHeader() {
 bool Reader::readTables(SavedResult& result) {
   int searches = 0;
   std::string seal;
-  if (!forEachRow("SELECT files_found, compared, seconds, seal FROM search", [&](sqlite3_stmt* s) {
-        for (int c = 0; c < 3; ++c)
-          if (!IsInteger(s, c) || sqlite3_column_int64(s, c) < 0)
-            return false;
-        std::string_view bytes;
-        if (!BytesOf(s, 3, bytes))
-          return false;
-        seal = bytes;
-        result.FilesFound = sqlite3_column_int64(s, 0);
-        result.ComparedCount = sqlite3_column_int64(s, 1);
-        result.ElapsedSeconds = sqlite3_column_int64(s, 2);
-        return ++searches == 1;
-      }))
+  if (!forEachRow("SELECT files_found, compared, seconds, seal FROM search",
+                  [&](const SqliteStatement& s) {
+                    for (int c = 0; c < 3; ++c)
+                      if (!IsInteger(s, c) || s.Integer(c) < 0)
+                        return false;
+                    std::string_view bytes;
+                    if (!BytesOf(s, 3, bytes))
+                      return false;
+                    seal = bytes;
+                    result.FilesFound = s.Integer(0);
+                    result.ComparedCount = s.Integer(1);
+                    result.ElapsedSeconds = s.Integer(2);
+                    return ++searches == 1;
+                  }))
     return false;
   if (searches != 1)
     return fail(ResultFileError::Damaged);
 
   std::unordered_map<int64_t, SharedFolder> folders;
-  if (!forEachRow("SELECT id, path, device, inode FROM folders", [&](sqlite3_stmt* s) {
+  if (!forEachRow("SELECT id, path, device, inode FROM folders", [&](const SqliteStatement& s) {
         std::string_view path;
         if (!IsInteger(s, 0) || !BytesOf(s, 1, path) || !IsFolderPath(path) || !IsInteger(s, 2) ||
             !IsInteger(s, 3))
           return false;
-        folders.emplace(sqlite3_column_int64(s, 0),
-                        SharedFolder(path, uint64_t(sqlite3_column_int64(s, 2)),
-                                     uint64_t(sqlite3_column_int64(s, 3))));
+        folders.emplace(s.Integer(0),
+                        SharedFolder(path, uint64_t(s.Integer(2)), uint64_t(s.Integer(3))));
         return true;
       }))
     return false;
 
   std::unordered_map<int64_t, size_t> groupAt;
-  if (!forEachRow("SELECT id, size FROM duplicate_groups ORDER BY id", [&](sqlite3_stmt* s) {
-        if (!IsInteger(s, 0) || !IsInteger(s, 1) || sqlite3_column_int64(s, 1) < 0)
-          return false;
-        groupAt.emplace(sqlite3_column_int64(s, 0), result.Groups.size());
-        result.Groups.emplace_back().Size = sqlite3_column_int64(s, 1);
-        return true;
-      }))
+  if (!forEachRow("SELECT id, size FROM duplicate_groups ORDER BY id",
+                  [&](const SqliteStatement& s) {
+                    if (!IsInteger(s, 0) || !IsInteger(s, 1) || s.Integer(1) < 0)
+                      return false;
+                    groupAt.emplace(s.Integer(0), result.Groups.size());
+                    result.Groups.emplace_back().Size = s.Integer(1);
+                    return true;
+                  }))
     return false;
 
   if (!forEachRow("SELECT group_id, folder_id, name, inode, size, created, modified, "
                   "changed_ns, ticked, protected FROM files ORDER BY group_id, position",
-                  [&](sqlite3_stmt* s) {
+                  [&](const SqliteStatement& s) {
                     for (int c : {0, 1, 3, 4, 7, 8, 9})
                       if (!IsInteger(s, c))
                         return false;
-                    const auto group = groupAt.find(sqlite3_column_int64(s, 0));
-                    const auto folder = folders.find(sqlite3_column_int64(s, 1));
+                    const auto group = groupAt.find(s.Integer(0));
+                    const auto folder = folders.find(s.Integer(1));
                     std::string_view name;
                     if (group == groupAt.end() || folder == folders.end() || !BytesOf(s, 2, name) ||
                         !IsFileName(name))
                       return false;
                     SavedGroup& g = result.Groups[group->second];
-                    const double created = sqlite3_column_double(s, 5);
-                    const double modified = sqlite3_column_double(s, 6);
-                    const int64_t ticked = sqlite3_column_int64(s, 8);
-                    const int64_t isProtected = sqlite3_column_int64(s, 9);
+                    const double created = s.Real(5);
+                    const double modified = s.Real(6);
+                    const int64_t ticked = s.Integer(8);
+                    const int64_t isProtected = s.Integer(9);
                     for (int c : {5, 6}) {
-                      const int type = sqlite3_column_type(s, c);
+                      const int type = s.Type(c);
                       if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
                         return false;
                     }
-                    if (sqlite3_column_int64(s, 4) != g.Size || !std::isfinite(created) ||
+                    if (s.Integer(4) != g.Size || !std::isfinite(created) ||
                         !std::isfinite(modified) || (ticked != 0 && ticked != 1) ||
                         (isProtected != 0 && isProtected != 1))
                       return false;
                     SavedMember& m = g.Members.emplace_back();
                     m.Record.Name = SharedBytes(name);
                     m.Record.Dir = folder->second;
-                    m.Record.Inode = uint64_t(sqlite3_column_int64(s, 3));
+                    m.Record.Inode = uint64_t(s.Integer(3));
                     m.Record.Size = g.Size;
                     m.Record.Created = created;
                     m.Record.Modified = modified;
-                    m.Record.Changed = sqlite3_column_int64(s, 7);
+                    m.Record.Changed = s.Integer(7);
                     m.Ticked = ticked == 1;
                     m.Protected = isProtected == 1;
                     return true;
@@ -423,17 +385,12 @@ int WriteResultFile(const std::string& path, const SavedResult& result) {
   TemporaryFile temporary(folder);
   if (temporary.Error() != 0)
     return temporary.Error();
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(temporary.Path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-  Db db(raw);
-  if (rc != SQLITE_OK)
-    return ErrorOf(db.get(), rc);
-  rc = WriteTables(db.get(), result);
-  if (rc != SQLITE_OK)
-    return ErrorOf(db.get(), rc);
-  rc = sqlite3_close_v2(db.release());
-  if (rc != SQLITE_OK)
-    return ErrorOf(nullptr, rc);
+  try {
+    SqliteDatabase db(temporary.Path(), SqliteDatabase::Mode::ReadWrite);
+    WriteTables(db, result);
+  } catch (const SqliteError& e) {
+    return ErrorOf(e);
+  }
   return temporary.RenameTo(path);
 }
 
@@ -461,16 +418,12 @@ ResultFileContents ReadResultFile(const std::string& path) {
       return failed;
     }
   }
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-  Db db(raw);
-  if (rc != SQLITE_OK) {
+  try {
+    SqliteDatabase db(path, SqliteDatabase::Mode::ReadOnly);
+    return Reader(db).Read();
+  } catch (const SqliteError& e) {
     failed.Error = ResultFileError::Unreadable;
-    failed.SystemError = ErrorOf(db.get(), rc);
+    failed.SystemError = ErrorOf(e);
     return failed;
   }
-  // A file from elsewhere may bring views and triggers: none of them may run functions.
-  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  return Reader(db.get()).Read();
 }

@@ -6,7 +6,8 @@
 void ThrowIfFailed(sqlite3* db, int result) {
   if (result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE)
     return;
-  throw SqliteError(result & 0xff, db ? sqlite3_errmsg(db) : sqlite3_errstr(result));
+  throw SqliteError(result & 0xff, db ? sqlite3_errmsg(db) : sqlite3_errstr(result),
+                    db ? sqlite3_system_errno(db) : 0);
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -51,6 +52,10 @@ void SqliteStatement::Reset() {
   sqlite3_reset(statement_);
 }
 
+int SqliteStatement::Type(int column) const {
+  return sqlite3_column_type(statement_, column);
+}
+
 int64_t SqliteStatement::Integer(int column) const {
   return sqlite3_column_int64(statement_, column);
 }
@@ -65,16 +70,23 @@ std::string_view SqliteStatement::Bytes(int column) const {
   return data ? std::string_view(static_cast<const char*>(data), size_t(size)) : std::string_view();
 }
 
-SqliteDatabase::SqliteDatabase(const std::string& path, bool create) {
+SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode) {
   // One connection per thread that uses it: SQLite need not lock around every call.
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
-                    SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+  const int flags = SQLITE_OPEN_NOMUTEX |
+                    (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                                            : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW |
+                                                  (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0));
   const int result = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (result != SQLITE_OK) {
     const std::string what = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result);
+    const int systemError = db_ ? sqlite3_system_errno(db_) : 0;
     sqlite3_close(db_);
     db_ = nullptr;
-    throw SqliteError(result & 0xff, what);
+    throw SqliteError(result & 0xff, what, systemError);
+  }
+  if (mode == Mode::ReadOnly) {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   }
   sqlite3_extended_result_codes(db_, 0);
   sqlite3_busy_timeout(db_, 2000);

@@ -12,12 +12,16 @@ struct sqlite3_stmt;
 
 class SqliteError : public std::runtime_error {
 public:
-  SqliteError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  SqliteError(int code, const std::string& what, int systemError = 0)
+      : std::runtime_error(what), code_(code), systemError_(systemError) {}
   // SQLite's primary result code (SQLITE_CORRUPT, SQLITE_FULL ...).
   int Code() const { return code_; }
+  // The errno behind it, where the system named one.
+  int SystemError() const { return systemError_; }
 
 private:
   int code_;
+  int systemError_;
 };
 
 class SqliteStatement {
@@ -37,10 +41,12 @@ public:
   void Run();
   void Reset();
 
-  // Columns count from 0.
+  // Columns count from 0. Type: SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or
+  // SQLITE_NULL, as the row holds it.
+  int Type(int column) const;
   int64_t Integer(int column) const;
   double Real(int column) const;
-  std::string_view Bytes(int column) const;
+  std::string_view Bytes(int column) const;  // a blob's or a text's
 
 private:
   sqlite3* db_;
@@ -49,8 +55,13 @@ private:
 
 class SqliteDatabase {
 public:
-  // Opens (create: or makes) the file; throws when it cannot.
-  SqliteDatabase(const std::string& path, bool create);
+  // ReadOnly is for files from elsewhere: links are followed, and nothing the file
+  // brings along (views, triggers) may run functions.
+  enum class Mode { ReadWrite, Create, ReadOnly };
+  // Opens (Create: or makes) the file; throws when it cannot.
+  SqliteDatabase(const std::string& path, Mode mode);
+  SqliteDatabase(const std::string& path, bool create)
+      : SqliteDatabase(path, create ? Mode::Create : Mode::ReadWrite) {}
   ~SqliteDatabase();
   SqliteDatabase(const SqliteDatabase&) = delete;
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;
