@@ -11,9 +11,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
+// The engine writes on a thread of its own while the options page may empty the store: a
+// clearing waits for a write under way, so that what the user asked to forget is gone.
+std::mutex storeInUse;
 // "TavS": tells the store from any other SQLite file.
 constexpr int64_t ApplicationId = 0x54617653;
 
@@ -97,6 +101,7 @@ void SearchStore::setAside() {
 }
 
 void SearchStore::Load(ProvenClasses& proven) {
+  const std::lock_guard hold(storeInUse);
   if (!Exists(path_))
     return;
   ProvenClasses loaded;
@@ -141,6 +146,7 @@ void SearchStore::Load(ProvenClasses& proven) {
 }
 
 void SearchStore::Save(const std::vector<LearnedFile>& learned, const std::vector<Root>& roots) {
+  const std::lock_guard hold(storeInUse);
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       MakeFolderFor(path_);
@@ -224,6 +230,7 @@ void SearchStore::Save(const std::vector<LearnedFile>& learned, const std::vecto
 }
 
 bool SearchStore::Clear() {
+  const std::lock_guard hold(storeInUse);
   for (const char* suffix : {"-journal", "-wal", "-shm"})
     ::unlink((path_ + suffix).c_str());
   return ::unlink(path_.c_str()) == 0 || errno == ENOENT;
