@@ -8,6 +8,8 @@
 #include "engine/ProtectedFolders.h"
 #include "engine/ReadAhead.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -66,7 +68,7 @@ void TScanObject::Execute() {
     filter_ = Filter.LeavesOutNothing() ? FilterCheck()
                                         : FilterCheck(Filter, MountInfo::OfThisProcess());
     BeginSearch();
-    SetStatusText(QStringLiteral("Suche Dateien..."));
+    SetStatusText(QCoreApplication::translate("TScanObject", "Suche Dateien..."));
     for (const QString& root : Roots) {
       if (Stopped)
         break;
@@ -74,7 +76,8 @@ void TScanObject::Execute() {
     }
     Roots.clear();
     walked_.clear();
-    SetStatusText(FormatCount(FilesFound) + QStringLiteral(" - Dateien gefunden..."));
+    SetStatusText(FormatCount(FilesFound) +
+                  QCoreApplication::translate("TScanObject", " - Dateien gefunden..."));
     awaitProven(loader, loaded);
     GroupBySize();
     CompareGroups();

@@ -7,6 +7,8 @@
 #include "engine/MountInfo.h"
 #include "engine/RootFolder.h"
 
+#include <QCoreApplication>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,8 +88,8 @@ bool TScanObject::awaitRoot(const std::string& given, RootFolder& root, Descript
   } catch (const std::system_error&) {
     return false;
   }
-  SetStatusText(QStringLiteral("Warte auf Antwort von \"") + PathText(given) +
-                QStringLiteral("\"..."));
+  SetStatusText(QCoreApplication::translate("TScanObject", "Warte auf Antwort von \"") +
+                PathText(given) + QStringLiteral("\"..."));
   std::unique_lock<std::mutex> hold(answer->lock);
   while (!answer->done && !Stopped) {
     hold.unlock();
@@ -101,7 +103,7 @@ bool TScanObject::awaitRoot(const std::string& given, RootFolder& root, Descript
     readable = std::move(answer->readable);
   }
   hold.unlock();
-  SetStatusText(QStringLiteral("Suche Dateien..."));
+  SetStatusText(QCoreApplication::translate("TScanObject", "Suche Dateien..."));
   return done;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ProgramStart.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -182,14 +183,17 @@ int ShellDesktop::MessageBox(const QString& text, const QString& caption, int fl
     break;
   }
   if ((flags & 0x0F) == MB_YESNO) {
-    QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+    QPushButton* yes =
+        box.addButton(QCoreApplication::translate("MyShell", "Ja"), QMessageBox::YesRole);
+    QPushButton* no =
+        box.addButton(QCoreApplication::translate("MyShell", "Nein"), QMessageBox::NoRole);
     box.setDefaultButton(flags & MB_DEFBUTTON2 ? no : yes);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes ? IDYES : IDNO;
   }
-  QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  QPushButton* ok =
+      box.addButton(QCoreApplication::translate("MyShell", "OK"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
   box.exec();
@@ -242,9 +246,10 @@ void ShellDesktop::ChooseProgram(const std::string& path) {
   if (choice.command.isEmpty())
     return;
   if (!StartProgram(choice.command, choice.workingDir))
-    MsgBox(QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden.")
-               .arg(choice.command.value(0)),
-           QStringLiteral("Öffnen mit"), MB_ICONERROR);
+    MsgBox(
+        QCoreApplication::translate("MyShell", "Das Programm \"%1\" konnte nicht gestartet werden.")
+            .arg(choice.command.value(0)),
+        QCoreApplication::translate("MyShell", "Öffnen mit"), MB_ICONERROR);
 }
 
 void ShellDesktop::ShowItemProperties(const std::string& path) {
@@ -326,8 +331,9 @@ int ShellOpen(const std::string& target, const QString& /*parameters*/) {
 
 void OpenFile(const std::string& path) {
   if (!FileExistsW(path)) {
-    MsgBox(QStringLiteral("Die Datei \"%1\" konnte nicht gefunden werden.").arg(FileNameOf(path)),
-           QStringLiteral("Explorer"), MB_ICONERROR);
+    MsgBox(QCoreApplication::translate("MyShell", "Die Datei \"%1\" konnte nicht gefunden werden.")
+               .arg(FileNameOf(path)),
+           QCoreApplication::translate("MyShell", "Explorer"), MB_ICONERROR);
     return;
   }
   if (ShellOpen(path) == SE_ERR_NOASSOC)

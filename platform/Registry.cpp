@@ -1,6 +1,7 @@
 // Registry store: keys in memory, their .reg text form and the file they live in.
 #include "platform/Registry.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -53,31 +54,31 @@ QString SystemReason(int error) {
   switch (error) {
   case EACCES:
   case EPERM:
-    return QStringLiteral("Zugriff verweigert");
+    return QCoreApplication::translate("Registry", "Zugriff verweigert");
   case ENOSPC:
-    return QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei");
+    return QCoreApplication::translate("Registry", "Auf dem Datenträger ist kein Platz mehr frei");
   case EDQUOT:
-    return QStringLiteral("Der Speicherplatz des Benutzers ist erschöpft");
+    return QCoreApplication::translate("Registry", "Der Speicherplatz des Benutzers ist erschöpft");
   case EROFS:
-    return QStringLiteral("Das Dateisystem ist schreibgeschützt");
+    return QCoreApplication::translate("Registry", "Das Dateisystem ist schreibgeschützt");
   case ENOTDIR:
-    return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
+    return QCoreApplication::translate("Registry", "Ein Teil des Pfades ist kein Ordner");
   case ENOENT:
-    return QStringLiteral("Ein Ordner auf dem Pfad fehlt");
+    return QCoreApplication::translate("Registry", "Ein Ordner auf dem Pfad fehlt");
   case EISDIR:
-    return QStringLiteral("An der Stelle der Datei steht ein Ordner");
+    return QCoreApplication::translate("Registry", "An der Stelle der Datei steht ein Ordner");
   case EEXIST:
-    return QStringLiteral("An der Stelle des Ordners steht eine Datei");
+    return QCoreApplication::translate("Registry", "An der Stelle des Ordners steht eine Datei");
   case ENAMETOOLONG:
-    return QStringLiteral("Der Pfad ist zu lang");
+    return QCoreApplication::translate("Registry", "Der Pfad ist zu lang");
   case EFBIG:
-    return QStringLiteral("Die Datei wäre zu groß");
+    return QCoreApplication::translate("Registry", "Die Datei wäre zu groß");
   case EIO:
-    return QStringLiteral("Ein Ein-/Ausgabefehler ist aufgetreten");
+    return QCoreApplication::translate("Registry", "Ein Ein-/Ausgabefehler ist aufgetreten");
   case 0:
-    return QStringLiteral("Unbekannter Fehler");
+    return QCoreApplication::translate("Registry", "Unbekannter Fehler");
   default:
-    return QStringLiteral("Systemfehler %1").arg(error);
+    return QCoreApplication::translate("Registry", "Systemfehler %1").arg(error);
   }
 }
 
@@ -367,7 +368,8 @@ private:
 };
 
 QString CutOffProblem() {
-  return QStringLiteral("Die Datei endet mitten in der Zeile; sie ist wohl abgeschnitten.");
+  return QCoreApplication::translate(
+      "Registry", "Die Datei endet mitten in der Zeile; sie ist wohl abgeschnitten.");
 }
 
 struct ParsedValue {
@@ -388,7 +390,8 @@ bool ReadQuoted(QStringView line, qsizetype* pos, QString* text, QString* error)
     if (c == u'\\' && p + 1 < line.size()) {
       const QChar next = line[++p];
       if (next != u'\\' && next != u'"') {
-        *error = QStringLiteral("Unbekanntes Zeichen nach \\ in der Zeichenkette.");
+        *error = QCoreApplication::translate("Registry",
+                                             "Unbekanntes Zeichen nach \\ in der Zeichenkette.");
         return false;
       }
       text->append(next);
@@ -396,7 +399,7 @@ bool ReadQuoted(QStringView line, qsizetype* pos, QString* text, QString* error)
     }
     text->append(c);
   }
-  *error = QStringLiteral("Die Zeichenkette ist nicht abgeschlossen.");
+  *error = QCoreApplication::translate("Registry", "Die Zeichenkette ist nicht abgeschlossen.");
   return false;
 }
 
@@ -423,7 +426,7 @@ bool ParseValue(const QStringList& lines, qsizetype end, qsizetype* at, ParsedVa
   while (pos < line.size() && line[pos].isSpace())
     ++pos;
   if (pos == line.size() || line[pos] != u'=') {
-    *error = QStringLiteral("Nach dem Namen fehlt \"=\".");
+    *error = QCoreApplication::translate("Registry", "Nach dem Namen fehlt \"=\".");
     return false;
   }
   const QStringView data = line.mid(pos + 1).trimmed();
@@ -434,7 +437,7 @@ bool ParseValue(const QStringList& lines, qsizetype end, qsizetype* at, ParsedVa
     if (!ReadQuoted(data, &close, &text, error))
       return false;
     if (close != data.size()) {
-      *error = QStringLiteral("Nach der Zeichenkette steht noch etwas.");
+      *error = QCoreApplication::translate("Registry", "Nach der Zeichenkette steht noch etwas.");
       return false;
     }
     value->Kind = REG_SZ;
@@ -445,7 +448,8 @@ bool ParseValue(const QStringList& lines, qsizetype end, qsizetype* at, ParsedVa
   if (data.startsWith(u"dword:", Qt::CaseInsensitive)) {
     uint32_t number = 0;
     if (!ParseHex32(data.mid(6).trimmed(), &number)) {
-      *error = QStringLiteral("Ungültiger DWORD-Wert (erwartet: 1 bis 8 Hex-Ziffern).");
+      *error = QCoreApplication::translate(
+          "Registry", "Ungültiger DWORD-Wert (erwartet: 1 bis 8 Hex-Ziffern).");
       return false;
     }
     value->Kind = REG_DWORD;
@@ -454,7 +458,7 @@ bool ParseValue(const QStringList& lines, qsizetype end, qsizetype* at, ParsedVa
   }
 
   if (!data.startsWith(u"hex", Qt::CaseInsensitive)) {
-    *error = QStringLiteral("Unbekannte Art von Wert.");
+    *error = QCoreApplication::translate("Registry", "Unbekannte Art von Wert.");
     return false;
   }
   // The whole list is taken before anything in it is judged, so that a value that cannot
@@ -464,11 +468,13 @@ bool ParseValue(const QStringList& lines, qsizetype end, qsizetype* at, ParsedVa
     list = list.trimmed();
     list.chop(1);
     if (*at + 1 >= end) {
-      *error = QStringLiteral("Die Hex-Liste wird nach dem Ende der Datei fortgesetzt.");
+      *error = QCoreApplication::translate(
+          "Registry", "Die Hex-Liste wird nach dem Ende der Datei fortgesetzt.");
       return false;
     }
     if (!Continues(lines[*at + 1])) {
-      *error = QStringLiteral("Die Hex-Liste wird in der nächsten Zeile nicht fortgesetzt.");
+      *error = QCoreApplication::translate(
+          "Registry", "Die Hex-Liste wird in der nächsten Zeile nicht fortgesetzt.");
       return false;
     }
     list += lines[++*at];
@@ -478,18 +484,18 @@ bool ParseValue(const QStringList& lines, qsizetype end, qsizetype* at, ParsedVa
   if (rest.startsWith(u'(')) {
     const qsizetype close = rest.indexOf(u')');
     if (close < 0 || !ParseHex32(rest.mid(1, close - 1), &value->Kind)) {
-      *error = QStringLiteral("Ungültige Art in hex(...).");
+      *error = QCoreApplication::translate("Registry", "Ungültige Art in hex(...).");
       return false;
     }
     rest = rest.mid(close + 1);
   }
   if (!rest.startsWith(u':')) {
-    *error = QStringLiteral("Nach \"hex\" fehlt \":\".");
+    *error = QCoreApplication::translate("Registry", "Nach \"hex\" fehlt \":\".");
     return false;
   }
   if (!ParseHexList(rest.mid(1), &value->Data)) {
-    *error =
-        QStringLiteral("Ungültige Hex-Bytes (je Byte zwei Hex-Ziffern, durch Kommas getrennt).");
+    *error = QCoreApplication::translate(
+        "Registry", "Ungültige Hex-Bytes (je Byte zwei Hex-Ziffern, durch Kommas getrennt).");
     return false;
   }
   return true;
@@ -501,24 +507,27 @@ bool ParseSection(QStringView line, QList<QStringView>* names, QString* error) {
   const QStringView root(kRoot);
   names->clear();
   if (line.startsWith(u"[-")) {
-    *error = QStringLiteral("Das Löschen von Schlüsseln ([-...]) wird hier nicht unterstützt.");
+    *error = QCoreApplication::translate(
+        "Registry", "Das Löschen von Schlüsseln ([-...]) wird hier nicht unterstützt.");
     return false;
   }
   if (!line.endsWith(u']')) {
-    *error = QStringLiteral("Die schließende Klammer \"]\" fehlt.");
+    *error = QCoreApplication::translate("Registry", "Die schließende Klammer \"]\" fehlt.");
     return false;
   }
   const QStringView path = line.mid(1, line.size() - 2);
   if (!SameName(path.left(root.size()), root) ||
       (path.size() > root.size() && path[root.size()] != u'\\')) {
-    *error = QStringLiteral("Der Schlüssel liegt nicht unter %1.").arg(root);
+    *error =
+        QCoreApplication::translate("Registry", "Der Schlüssel liegt nicht unter %1.").arg(root);
     return false;
   }
   if (path.size() == root.size())
     return true;
   *names = path.mid(root.size() + 1).split(u'\\');
   if (std::any_of(names->begin(), names->end(), [](QStringView n) { return n.isEmpty(); })) {
-    *error = QStringLiteral("Der Pfad enthält einen leeren Schlüsselnamen.");
+    *error =
+        QCoreApplication::translate("Registry", "Der Pfad enthält einen leeren Schlüsselnamen.");
     return false;
   }
   return true;
@@ -549,7 +558,8 @@ const RegistryKey::Value* RegistryKey::Find(const QString& name) const {
 
 void RegistryKey::Put(const QString& name, uint32_t kind, QByteArray data) {
   if (!Holdable(name))
-    throw RegistryError(QStringLiteral("Ungültiger Name für einen Wert: '%1'.").arg(name));
+    throw RegistryError(
+        QCoreApplication::translate("Registry", "Ungültiger Name für einen Wert: '%1'.").arg(name));
   const auto [it, added] = valueIndex_.try_emplace(Folded(name), values_.size());
   if (!added) {
     values_[it->second].Kind = kind;
@@ -592,7 +602,8 @@ uint32_t RegistryKey::KindOf(const QString& name) const {
 int32_t RegistryKey::ReadInteger(const QString& name) const {
   const Value* v = Find(name);
   if (!v || v->Kind != REG_DWORD || v->Data.size() != 4)
-    throw RegistryError(QStringLiteral("Ungültiger Datentyp für '%1'.").arg(name));
+    throw RegistryError(
+        QCoreApplication::translate("Registry", "Ungültiger Datentyp für '%1'.").arg(name));
   return int32_t(DwordOf(v->Data));
 }
 
@@ -603,14 +614,16 @@ bool RegistryKey::ReadBool(const QString& name) const {
 QString RegistryKey::ReadString(const QString& name) const {
   const Value* v = Find(name);
   if (!v || (v->Kind != REG_SZ && v->Kind != REG_EXPAND_SZ))
-    throw RegistryError(QStringLiteral("Ungültiger Datentyp für '%1'.").arg(name));
+    throw RegistryError(
+        QCoreApplication::translate("Registry", "Ungültiger Datentyp für '%1'.").arg(name));
   return StringOf(v->Data);
 }
 
 QByteArray RegistryKey::ReadBinary(const QString& name) const {
   const Value* v = Find(name);
   if (!v || v->Kind != REG_BINARY)
-    throw RegistryError(QStringLiteral("Ungültiger Datentyp für '%1'.").arg(name));
+    throw RegistryError(
+        QCoreApplication::translate("Registry", "Ungültiger Datentyp für '%1'.").arg(name));
   return v->Data;
 }
 
@@ -705,9 +718,9 @@ RegistryStore::LoadResult RegistryStore::Load() {
   if (!in.exists())
     return LoadResult::NoFile;
   if (in.size() > MaxFileSize) {
-    problem_ = QStringLiteral(
-        "Die Datei ist größer als 16 MB und kann damit keine "
-        "Einstellungen von Tavinor enthalten.");
+    problem_ = QCoreApplication::translate("Registry",
+                                           "Die Datei ist größer als 16 MB und kann damit keine "
+                                           "Einstellungen von Tavinor enthalten.");
     return LoadResult::Damaged;
   }
   errno = 0;
@@ -715,7 +728,8 @@ RegistryStore::LoadResult RegistryStore::Load() {
   const QByteArray bytes = opened ? in.readAll() : QByteArray();
   if (!opened || in.error() != QFileDevice::NoError) {
     const int reason = errno;
-    problem_ = QStringLiteral("Die Datei kann nicht gelesen werden: %1.").arg(SystemReason(reason));
+    problem_ = QCoreApplication::translate("Registry", "Die Datei kann nicht gelesen werden: %1.")
+                   .arg(SystemReason(reason));
     return LoadResult::Damaged;
   }
   return FromText(bytes, &problem_) ? LoadResult::Loaded : LoadResult::Damaged;
@@ -749,20 +763,24 @@ bool RegistryStore::Save(QString* error) const {
   std::error_code ec;
   std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), ec);
   if (ec) {
-    return fail(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2.")
-                    .arg(folder, SystemReason(ec.value())));
+    return fail(
+        QCoreApplication::translate("Registry", "Der Ordner \"%1\" kann nicht angelegt werden: %2.")
+            .arg(folder, SystemReason(ec.value())));
   }
   const QByteArray text = ToText();
   if (text.size() > MaxFileSize)
-    return fail(QStringLiteral("Die Einstellungen wären größer als 16 MB und werden nicht "
-                               "gespeichert, weil Tavinor eine so große Datei nicht wieder "
-                               "lesen würde."));
+    return fail(
+        QCoreApplication::translate("Registry",
+                                    "Die Einstellungen wären größer als 16 MB und werden nicht "
+                                    "gespeichert, weil Tavinor eine so große Datei nicht wieder "
+                                    "lesen würde."));
   QSaveFile out(file_);
   errno = 0;
   // The system's reason, taken at once: Qt's own text for it is English.
   const auto failed = [&] {
     const int reason = errno;
-    return fail(QStringLiteral("Die Einstellungen können nicht in \"%1\" gespeichert werden: %2.")
+    return fail(QCoreApplication::translate(
+                    "Registry", "Die Einstellungen können nicht in \"%1\" gespeichert werden: %2.")
                     .arg(file_, SystemReason(reason)));
   };
   if (!out.open(QIODevice::WriteOnly))
@@ -855,15 +873,17 @@ bool RegistryStore::FromText(const QByteArray& bytes, QString* problem) {
     skipped_.clear();
     skippedCount_ = 0;
     if (problem)
-      *problem = QStringLiteral("Zeile %1: %2").arg(line).arg(what);
+      *problem = QCoreApplication::translate("Registry", "Zeile %1: %2").arg(line).arg(what);
     return false;
   };
 
   QString text;
   qsizetype badLine = 0;
   if (!DecodeFile(bytes, &text, &badLine)) {
-    return fail(badLine, QStringLiteral("Die Datei ist keine Textdatei (ungültiges UTF-8, "
-                                        "UTF-16 oder ein Nullzeichen)."));
+    return fail(badLine,
+                QCoreApplication::translate("Registry",
+                                            "Die Datei ist keine Textdatei (ungültiges UTF-8, "
+                                            "UTF-16 oder ein Nullzeichen)."));
   }
   // Every line the program writes ends with a line end; a last line without one is a file
   // that was cut off while it was written, and what followed the cut is gone.
@@ -875,8 +895,8 @@ bool RegistryStore::FromText(const QByteArray& bytes, QString* problem) {
       line.chop(1);
   }
   if (lines[0] != QLatin1String(kHeader) && lines[0] != QLatin1String(kOldHeader)) {
-    return fail(1,
-                QStringLiteral("Die Datei beginnt nicht mit \"%1\".").arg(QLatin1String(kHeader)));
+    return fail(1, QCoreApplication::translate("Registry", "Die Datei beginnt nicht mit \"%1\".")
+                       .arg(QLatin1String(kHeader)));
   }
   if (cutOff)
     return fail(complete + 1, CutOffProblem());
@@ -892,7 +912,8 @@ bool RegistryStore::FromText(const QByteArray& bytes, QString* problem) {
   qsizetype badSection = 0;  // the line of the section that could not be read, 0 for none
   for (qsizetype i = 1; i < complete; ++i) {
     if (lines[i].contains(u'\r')) {
-      skip(i, QStringLiteral("Ein Wagenrücklauf (CR) steht mitten in der Zeile."));
+      skip(i, QCoreApplication::translate("Registry",
+                                          "Ein Wagenrücklauf (CR) steht mitten in der Zeile."));
       continue;
     }
     const QStringView line = QStringView(lines[i]).trimmed();
@@ -919,11 +940,13 @@ bool RegistryStore::FromText(const QByteArray& bytes, QString* problem) {
       QString why;
       const bool parsed = ParseValue(lines, complete, &i, &value, &why);
       if (!key && badSection > 0) {
-        skip(first, QStringLiteral("Die Zeile %1 darüber, die den Schlüssel nennt, kann nicht "
-                                   "gelesen werden.")
+        skip(first, QCoreApplication::translate(
+                        "Registry",
+                        "Die Zeile %1 darüber, die den Schlüssel nennt, kann nicht "
+                        "gelesen werden.")
                         .arg(badSection));
       } else if (!key) {
-        skip(first, QStringLiteral("Wert vor dem ersten Schlüssel."));
+        skip(first, QCoreApplication::translate("Registry", "Wert vor dem ersten Schlüssel."));
       } else if (!parsed) {
         skip(first, why);
       } else {
@@ -931,7 +954,8 @@ bool RegistryStore::FromText(const QByteArray& bytes, QString* problem) {
       }
       continue;
     }
-    skip(i, QStringLiteral("Die Zeile ist weder Schlüssel, Wert noch Kommentar."));
+    skip(i, QCoreApplication::translate("Registry",
+                                        "Die Zeile ist weder Schlüssel, Wert noch Kommentar."));
   }
   return true;
 }

@@ -3,6 +3,8 @@
 
 #include "engine/MyStructs.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 
 QString ReasonText(const Refusal& why) {
@@ -10,75 +12,91 @@ QString ReasonText(const Refusal& why) {
   case FileReason::None:
     return {};
   case FileReason::NotTheFileFound:
-    return QStringLiteral("nicht mehr die gefundene Datei");
+    return QCoreApplication::translate("FileReasonTexts", "nicht mehr die gefundene Datei");
   case FileReason::ChangedSinceSearch:
-    return QStringLiteral("die Datei wurde seit der Suche verändert");
+    return QCoreApplication::translate("FileReasonTexts",
+                                       "die Datei wurde seit der Suche verändert");
   case FileReason::MovedAside:
-    return QStringLiteral(
+    return QCoreApplication::translate(
+               "FileReasonTexts",
                "nicht mehr die gefundene Datei; sie liegt jetzt als \"%1\" im selben "
                "Verzeichnis")
         .arg(DisplayText(why.aside));
   case FileReason::Missing:
-    return QStringLiteral("die Datei fehlt");
+    return QCoreApplication::translate("FileReasonTexts", "die Datei fehlt");
   case FileReason::Immutable:
-    return QStringLiteral("die Datei ist unveränderlich");
+    return QCoreApplication::translate("FileReasonTexts", "die Datei ist unveränderlich");
   case FileReason::AppendOnly:
-    return QStringLiteral("an die Datei darf nur angehängt werden");
+    return QCoreApplication::translate("FileReasonTexts", "an die Datei darf nur angehängt werden");
   case FileReason::FolderImmutable:
-    return QStringLiteral("das Verzeichnis ist unveränderlich");
+    return QCoreApplication::translate("FileReasonTexts", "das Verzeichnis ist unveränderlich");
   case FileReason::FolderAppendOnly:
-    return QStringLiteral("in das Verzeichnis darf nur hinzugefügt werden");
+    return QCoreApplication::translate("FileReasonTexts",
+                                       "in das Verzeichnis darf nur hinzugefügt werden");
   case FileReason::StickyFolder:
-    return QStringLiteral("in diesem Verzeichnis darf nur der Besitzer die Datei entfernen");
+    return QCoreApplication::translate(
+        "FileReasonTexts", "in diesem Verzeichnis darf nur der Besitzer die Datei entfernen");
   case FileReason::NotPermitted:
-    return QStringLiteral("Vorgang nicht erlaubt");
+    return QCoreApplication::translate("FileReasonTexts", "Vorgang nicht erlaubt");
   case FileReason::FolderNotWritable:
-    return QStringLiteral("keine Schreibberechtigung für das Verzeichnis");
+    return QCoreApplication::translate("FileReasonTexts",
+                                       "keine Schreibberechtigung für das Verzeichnis");
   case FileReason::FileNotWritable:
-    return QStringLiteral("keine Schreibberechtigung für die Datei");
+    return QCoreApplication::translate("FileReasonTexts",
+                                       "keine Schreibberechtigung für die Datei");
   case FileReason::ReadOnlyFileSystem:
-    return QStringLiteral("das Dateisystem ist schreibgeschützt");
+    return QCoreApplication::translate("FileReasonTexts", "das Dateisystem ist schreibgeschützt");
   case FileReason::NoSpace:
-    return QStringLiteral("kein Platz mehr auf dem Datenträger");
+    return QCoreApplication::translate("FileReasonTexts", "kein Platz mehr auf dem Datenträger");
   case FileReason::Busy:
-    return QStringLiteral("die Datei wird gerade verwendet");
+    return QCoreApplication::translate("FileReasonTexts", "die Datei wird gerade verwendet");
   case FileReason::NameTooLong:
-    return QStringLiteral("der Name ist zu lang");
+    return QCoreApplication::translate("FileReasonTexts", "der Name ist zu lang");
   case FileReason::IoError:
-    return QStringLiteral("Ein-/Ausgabefehler des Datenträgers");
+    return QCoreApplication::translate("FileReasonTexts", "Ein-/Ausgabefehler des Datenträgers");
   case FileReason::SystemError: {
     const char* symbol = ::strerrorname_np(why.error);
-    return QStringLiteral("Systemfehler %1")
+    return QCoreApplication::translate("FileReasonTexts", "Systemfehler %1")
         .arg(symbol ? QString::fromLatin1(symbol) : QString::number(why.error));
   }
   case FileReason::NoTrash:
-    return QStringLiteral("kein Papierkorb auf diesem Datenträger");
+    return QCoreApplication::translate("FileReasonTexts", "kein Papierkorb auf diesem Datenträger");
   case FileReason::NoExchange:
-    return QStringLiteral("das Dateisystem kann Namen nicht in einem Schritt tauschen");
+    return QCoreApplication::translate(
+        "FileReasonTexts", "das Dateisystem kann Namen nicht in einem Schritt tauschen");
   case FileReason::CannotShare:
-    return QStringLiteral("das Dateisystem kann keinen Speicher zwischen Dateien teilen");
+    return QCoreApplication::translate(
+        "FileReasonTexts", "das Dateisystem kann keinen Speicher zwischen Dateien teilen");
   case FileReason::OtherFileSystem:
-    return QStringLiteral("die Kopie liegt auf einem anderen Dateisystem");
+    return QCoreApplication::translate("FileReasonTexts",
+                                       "die Kopie liegt auf einem anderen Dateisystem");
   case FileReason::CopyChanged:
-    return QStringLiteral("die Kopie hat sich verändert");
+    return QCoreApplication::translate("FileReasonTexts", "die Kopie hat sich verändert");
   case FileReason::OwnerOrRights:
-    return QStringLiteral("andere Besitzer oder Rechte als die verbleibende Kopie");
+    return QCoreApplication::translate("FileReasonTexts",
+                                       "andere Besitzer oder Rechte als die verbleibende Kopie");
   case FileReason::CopyRefusesLink:
-    return QStringLiteral("die verbleibende Kopie lässt keine Verknüpfung zu");
+    return QCoreApplication::translate("FileReasonTexts",
+                                       "die verbleibende Kopie lässt keine Verknüpfung zu");
   case FileReason::TooManyLinks:
-    return QStringLiteral("zu viele harte Verknüpfungen auf die Kopie");
+    return QCoreApplication::translate("FileReasonTexts",
+                                       "zu viele harte Verknüpfungen auf die Kopie");
   case FileReason::ContentDiffers:
-    return QStringLiteral("der Inhalt weicht von der Kopie ab");
+    return QCoreApplication::translate("FileReasonTexts", "der Inhalt weicht von der Kopie ab");
   case FileReason::NoKeptCopy:
-    return QStringLiteral("keine unveränderte Kopie bliebe übrig");
+    return QCoreApplication::translate("FileReasonTexts", "keine unveränderte Kopie bliebe übrig");
   case FileReason::NoLinkTarget:
-    return QStringLiteral("keine unveränderte Kopie, auf die verknüpft werden kann");
+    return QCoreApplication::translate("FileReasonTexts",
+                                       "keine unveränderte Kopie, auf die verknüpft werden kann");
   case FileReason::NoShareTarget:
-    return QStringLiteral("keine unveränderte Kopie, deren Speicher sie teilen kann");
+    return QCoreApplication::translate("FileReasonTexts",
+                                       "keine unveränderte Kopie, deren Speicher sie teilen kann");
   case FileReason::CopiesProtected:
-    return QStringLiteral("die übrigen Kopien liegen in geschützten Verzeichnissen");
+    return QCoreApplication::translate("FileReasonTexts",
+                                       "die übrigen Kopien liegen in geschützten Verzeichnissen");
   case FileReason::Protected:
-    return QStringLiteral("die Datei liegt in einem geschützten Verzeichnis");
+    return QCoreApplication::translate("FileReasonTexts",
+                                       "die Datei liegt in einem geschützten Verzeichnis");
   }
   return {};
 }

@@ -11,6 +11,7 @@
 #include "windows/f_Options.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -110,14 +111,18 @@ void BuildReport(ReportLines& lines, const ResultTree& tree, const TScanObject& 
     switch (tree.GetNodeKind(node)) {
     case nkGroup:
       lines << Separator
-            << QStringLiteral(R"(<tr><td class="FileGroup" colspan="6">Dateien: )") +
+            << QStringLiteral(R"(<tr><td class="FileGroup" colspan="6">)") +
+                   Html(QCoreApplication::translate("MyExport", "Dateien: ")) +
                    FormatCount(tree.ChildCount(node)) + QStringLiteral("</td></tr>");
       break;
     case nkDeniedGroup:
+      // The stored name stays German (result files keep it); the report shows it as the
+      // result list does.
       if (options.Protected)
         lines << Separator
               << QStringLiteral(R"(<tr><td class="ProtectedGroup" colspan="6">)") +
-                     Html(DisplayText(fi->Name.view())) + QStringLiteral("</td></tr>");
+                     Html(QCoreApplication::translate("TResultListView", "Zugriff verweigert.")) +
+                     QStringLiteral("</td></tr>");
       break;
     case nkDenied:
       if (options.Protected)
@@ -161,7 +166,9 @@ void WriteSummary(ReportLines& Lines, const ReportOptions& options, const TScanO
       QStringLiteral("Tavinor " TAVINOR_VERSION),
   };
   Lines
-      << QStringLiteral(R"(<p style="font-size:18px;"><br><b>Zusammenfassung</b></p>)")
+      << QStringLiteral(R"(<p style="font-size:18px;"><br><b>)") +
+             Html(QCoreApplication::translate("MyExport", "Zusammenfassung")) +
+             QStringLiteral("</b></p>")
       << QStringLiteral(
              R"(<table border="0" cellpadding="0" cellspacing="0" class="tb" style="width:450px;">)");
   for (size_t i = 0; i < options.Summary.size() && i < std::size(values); ++i) {
@@ -183,11 +190,14 @@ QString ReportDateText(const QDateTime& when) {
   const QDate d = when.date();
   const QTime t = when.time();
   const QString sep = TimeSeparator();
-  return locale.dayName(d.dayOfWeek(), QLocale::LongFormat) + QStringLiteral(", ") +
-         QString::asprintf("%02d. ", d.day()) + locale.monthName(d.month(), QLocale::LongFormat) +
-         QStringLiteral(" ") + QString::number(d.year()) + QStringLiteral(" um ") +
-         QString::asprintf("%02d", t.hour()) + sep + QString::asprintf("%02d", t.minute()) + sep +
-         QString::asprintf("%02d", t.second());
+  const QString time = QString::asprintf("%02d", t.hour()) + sep +
+                       QString::asprintf("%02d", t.minute()) + sep +
+                       QString::asprintf("%02d", t.second());
+  // Each language orders the parts its own way: %1 weekday, %2 day of the month (two
+  // digits), %3 month, %4 year, %5 time.
+  return QCoreApplication::translate("MyExport", "%1, %2. %3 %4 um %5")
+      .arg(locale.dayName(d.dayOfWeek(), QLocale::LongFormat), QString::asprintf("%02d", d.day()),
+           locale.monthName(d.month(), QLocale::LongFormat), QString::number(d.year()), time);
 }
 
 bool WriteReport(const QString& FileName, const ResultTree& tree, const TScanObject& scan,
@@ -214,12 +224,14 @@ void ExportReport(TForms& forms, const QString& FileName) {
                                    QDateTime::currentDateTime());
   QGuiApplication::restoreOverrideCursor();
   if (!written) {
-    MsgBox(QStringLiteral("\"%1\" konnte nicht exportiert werden.")
+    MsgBox(QCoreApplication::translate("MyExport", "\"%1\" konnte nicht exportiert werden.")
                .arg(FileName.mid(FileName.lastIndexOf(u'/') + 1)),
-           QStringLiteral("Exportieren"), MB_OK | MB_ICONERROR);
+           QCoreApplication::translate("MyExport", "Exportieren"), MB_OK | MB_ICONERROR);
     return;
   }
-  if (MsgBox(QStringLiteral("Soll die exportierte Datei nun angezeigt werden?"),
-             QStringLiteral("Exportieren"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+  if (MsgBox(QCoreApplication::translate("MyExport",
+                                         "Soll die exportierte Datei nun angezeigt werden?"),
+             QCoreApplication::translate("MyExport", "Exportieren"),
+             MB_YESNO | MB_ICONQUESTION) == IDYES)
     OpenFile(QFile::encodeName(FileName).toStdString());
 }

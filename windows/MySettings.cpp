@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -187,9 +188,11 @@ void ReadProtectedFolders(RegistryStore& store, TForms& forms, QStringList& prob
 int ReadFilterNumber(const RegistryKey& key, const QString& name, int highest) {
   const int value = key.ReadInteger(name);
   if (value < 0 || value > highest)
-    throw std::runtime_error(QStringLiteral("Der Wert \"%1\" (%2) liegt nicht zwischen 0 und %3.")
-                                 .arg(name, FormatCount(value), FormatCount(highest))
-                                 .toStdString());
+    throw std::runtime_error(
+        QCoreApplication::translate("MySettings",
+                                    "Der Wert \"%1\" (%2) liegt nicht zwischen 0 und %3.")
+            .arg(name, FormatCount(value), FormatCount(highest))
+            .toStdString());
   return value;
 }
 
@@ -232,13 +235,17 @@ void ReadSearchFilter(RegistryStore& store, TForms& forms, QStringList& problems
         }
         page.SetPatterns(patterns);
         if (tooLong > 0)
-          problems << QStringLiteral("Dateien ausschließen: %1 Muster mit mehr als %2 Zeichen "
-                                     "wurden nicht übernommen.")
+          problems << QCoreApplication::translate(
+                          "MySettings",
+                          "Dateien ausschließen: %1 Muster mit mehr als %2 Zeichen "
+                          "wurden nicht übernommen.")
                           .arg(FormatCount(int64_t(tooLong)))
                           .arg(SearchFilter::MaxPatternLength);
         if (tooMany > 0)
-          problems << QStringLiteral("Dateien ausschließen: Nur die ersten %1 Muster wurden "
-                                     "übernommen, %2 weitere nicht.")
+          problems << QCoreApplication::translate(
+                          "MySettings",
+                          "Dateien ausschließen: Nur die ersten %1 Muster wurden "
+                          "übernommen, %2 weitere nicht.")
                           .arg(FormatCount(int64_t(SearchFilter::MaxPatterns)),
                                FormatCount(int64_t(tooMany)));
       });
@@ -249,8 +256,10 @@ void ReadSearchFilter(RegistryStore& store, TForms& forms, QStringList& problems
     for (const QString& name : names.mid(0, qsizetype(MaxExcluded)))
       ReadValue(problems, [&] { entries.push_back(ReadPath(*list, name)); });
     if (size_t(names.size()) > MaxExcluded)
-      problems << QStringLiteral("Verzeichnisse ausschließen: Nur die ersten %1 Einträge wurden "
-                                 "übernommen, %2 weitere nicht.")
+      problems << QCoreApplication::translate(
+                      "MySettings",
+                      "Verzeichnisse ausschließen: Nur die ersten %1 Einträge wurden "
+                      "übernommen, %2 weitere nicht.")
                       .arg(FormatCount(int64_t(MaxExcluded)),
                            FormatCount(int64_t(size_t(names.size()) - MaxExcluded)));
     page.SetExcluded(entries);
@@ -344,49 +353,58 @@ void StoreToolbars(RegistryStore& store, TMainForm& main) {
   }
 }
 
-const QString ToEndWithoutSaving = QStringLiteral(
+// Marked only: translated where used, once a translator is installed.
+const char* const ToEndWithoutSaving = QT_TRANSLATE_NOOP(
+    "MySettings",
     "Um Tavinor ohne Speichern zu beenden, nehmen Sie in den Optionen (Seite \"Ansicht\") das "
     "Häkchen bei \"Einstellungen dauerhaft speichern\" heraus.");
 
 QString DamagedHead(const RegistryStore& store) {
-  return QStringLiteral(
-             "Die gespeicherten Einstellungen in \"%1\" können nicht gelesen werden. %2 ")
+  return QCoreApplication::translate("MySettings",
+                                     "Die gespeicherten Einstellungen in \"%1\" können nicht "
+                                     "gelesen werden. %2 ")
       .arg(store.File(), store.Problem());
 }
 
 // The lines the store passed over, one per line, the first few of them.
 QString SkippedHead(const RegistryStore& store) {
   constexpr qsizetype Shown = 10;
-  QStringList lines = {
-      QStringLiteral("Die gespeicherten Einstellungen in \"%1\" enthalten Zeilen, die nicht "
-                     "gelesen werden können:")
-          .arg(store.File())};
+  QStringList lines = {QCoreApplication::translate(
+                           "MySettings",
+                           "Die gespeicherten Einstellungen in \"%1\" enthalten Zeilen, die nicht "
+                           "gelesen werden können:")
+                           .arg(store.File())};
   for (const RegistryStore::SkippedLine& skipped : store.Skipped()) {
     if (lines.size() > Shown)
       break;
-    const QString line = QStringLiteral("Zeile %1: %2 – %3").arg(skipped.Line);
+    const QString line =
+        QCoreApplication::translate("MySettings", "Zeile %1: %2 – %3").arg(skipped.Line);
     lines << line.arg(skipped.Text, skipped.Reason);
   }
   const qsizetype more = store.SkippedCount() - Shown;
   if (more > 0)
-    lines << QStringLiteral("Dazu %1 weitere Zeilen.").arg(FormatCount(more));
+    lines << QCoreApplication::translate("MySettings", "Dazu %1 weitere Zeilen.")
+                 .arg(FormatCount(more));
   return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
 // What became of the protected folders of a damaged file.
 QString RescuedFolders(size_t count) {
   if (count == 0)
-    return QStringLiteral("Geschützte Verzeichnisse ließen sich aus ihr nicht lesen.");
+    return QCoreApplication::translate("MySettings",
+                                       "Geschützte Verzeichnisse ließen sich aus ihr nicht lesen.");
   if (count == 1)
-    return QStringLiteral(
-        "1 geschütztes Verzeichnis ließ sich aus ihr lesen und bleibt geschützt.");
-  return QStringLiteral(
+    return QCoreApplication::translate(
+        "MySettings", "1 geschütztes Verzeichnis ließ sich aus ihr lesen und bleibt geschützt.");
+  return QCoreApplication::translate(
+             "MySettings",
              "%1 geschützte Verzeichnisse ließen sich aus ihr lesen und bleiben "
              "geschützt.")
       .arg(FormatCount(int64_t(count)));
 }
 
-const QString UntilSaved = QStringLiteral(
+const char* const UntilSaved = QT_TRANSLATE_NOOP(
+    "MySettings",
     "Diese Meldung erscheint bei jedem Start, bis Tavinor die Einstellungen wieder speichert; "
     "dazu setzen Sie in den Optionen (Seite \"Ansicht\") das Häkchen bei \"Einstellungen "
     "dauerhaft speichern\".");
@@ -398,19 +416,27 @@ const QString UntilSaved = QStringLiteral(
 bool SetAsideAtTheEnd(RegistryStore& store, const QString& head, bool deleting) {
   const QString aside = store.SetAside();
   if (aside.isEmpty()) {
-    MsgBox(head + (deleting ? QStringLiteral("Die Datei bleibt unverändert.")
-                            : QStringLiteral("Die Datei bleibt unverändert; die Einstellungen "
-                                             "wurden nicht gespeichert.\r\n") +
-                                  ToEndWithoutSaving),
-           Caption, MB_OK | MB_ICONERROR);
+    MsgBox(
+        head + (deleting
+                    ? QCoreApplication::translate("MySettings", "Die Datei bleibt unverändert.")
+                    : QCoreApplication::translate("MySettings",
+                                                  "Die Datei bleibt unverändert; die Einstellungen "
+                                                  "wurden nicht gespeichert.\r\n") +
+                          QCoreApplication::translate("MySettings", ToEndWithoutSaving)),
+        Caption, MB_OK | MB_ICONERROR);
     return false;
   }
-  MsgBox(head + QStringLiteral("Die Datei wurde als \"%1\" aufbewahrt; ").arg(aside) +
-             (deleting ? QStringLiteral("an ihrer Stelle steht eine neue Datei ohne die "
-                                        "Einstellungen von Tavinor.")
-                       : QStringLiteral("die Einstellungen werden in einer neuen Datei "
-                                        "gespeichert.")),
-         Caption, MB_OK | MB_ICONWARNING);
+  MsgBox(
+      head +
+          QCoreApplication::translate("MySettings", "Die Datei wurde als \"%1\" aufbewahrt; ")
+              .arg(aside) +
+          (deleting ? QCoreApplication::translate("MySettings",
+                                                  "an ihrer Stelle steht eine neue Datei ohne die "
+                                                  "Einstellungen von Tavinor.")
+                    : QCoreApplication::translate("MySettings",
+                                                  "die Einstellungen werden in einer neuen Datei "
+                                                  "gespeichert.")),
+      Caption, MB_OK | MB_ICONWARNING);
   return true;
 }
 
@@ -432,16 +458,20 @@ void LoadDamaged(RegistryStore& store, TForms& forms) {
   }
   QStringList problems;
   ReadProtectedFolders(store, forms, problems);
-  text += aside.isEmpty() ? QStringLiteral("Die Datei bleibt unverändert; ")
-                          : QStringLiteral("Die Datei wurde als \"%1\" aufbewahrt; ").arg(aside);
-  text += QStringLiteral("Tavinor verwendet die Standardeinstellungen. ") +
-          RescuedFolders(forms.MainForm->Protection().List().size());
+  text += aside.isEmpty()
+              ? QCoreApplication::translate("MySettings", "Die Datei bleibt unverändert; ")
+              : QCoreApplication::translate("MySettings", "Die Datei wurde als \"%1\" aufbewahrt; ")
+                    .arg(aside);
+  text +=
+      QCoreApplication::translate("MySettings", "Tavinor verwendet die Standardeinstellungen. ") +
+      RescuedFolders(forms.MainForm->Protection().List().size());
   if (error.isEmpty() && !aside.isEmpty())
-    text += u' ' + UntilSaved;
+    text += u' ' + QCoreApplication::translate("MySettings", UntilSaved);
   if (!error.isEmpty())
     text += u' ' + error;
   if (!error.isEmpty() && !aside.isEmpty())
-    text += QStringLiteral(" Beim nächsten Start gelten die Standardeinstellungen ohne sie.");
+    text += QCoreApplication::translate(
+        "MySettings", " Beim nächsten Start gelten die Standardeinstellungen ohne sie.");
   for (const QString& problem : problems)
     text += QStringLiteral("\r\n") + problem;
   MsgBox(text, Caption,
@@ -456,11 +486,14 @@ void RemindOfDamaged(const RegistryKey& key, TForms& forms) {
   } catch (const std::exception&) {
     // Only the path is lost, not the reminder.
   }
-  MsgBox(QStringLiteral("Die gespeicherten Einstellungen in \"%1\" konnten nicht gelesen werden "
-                        "und wurden als \"%2\" aufbewahrt; Tavinor verwendet die "
-                        "Standardeinstellungen. ")
+  MsgBox(QCoreApplication::translate(
+             "MySettings",
+             "Die gespeicherten Einstellungen in \"%1\" konnten nicht gelesen werden "
+             "und wurden als \"%2\" aufbewahrt; Tavinor verwendet die "
+             "Standardeinstellungen. ")
                  .arg(RegistryStore::UserFile(), aside) +
-             RescuedFolders(forms.MainForm->Protection().List().size()) + u' ' + UntilSaved,
+             RescuedFolders(forms.MainForm->Protection().List().size()) + u' ' +
+             QCoreApplication::translate("MySettings", UntilSaved),
          Caption, MB_OK | MB_ICONWARNING);
 }
 }  // namespace
@@ -589,7 +622,9 @@ bool StoreSettings(TForms& forms) {
   }
   QString error;
   if (!store.Save(&error)) {
-    MsgBox(error + QStringLiteral("\r\n") + ToEndWithoutSaving, Caption, MB_OK | MB_ICONERROR);
+    MsgBox(error + QStringLiteral("\r\n") +
+               QCoreApplication::translate("MySettings", ToEndWithoutSaving),
+           Caption, MB_OK | MB_ICONERROR);
     return false;
   }
   return true;
@@ -604,11 +639,13 @@ bool ProtectedFoldersFit(const ProtectedFolders& list, const std::string& anothe
 
 bool ProtectFolder(ProtectedFolders& list, const std::string& folder) {
   if (!ProtectedFoldersFit(list, folder)) {
-    MsgBox(QStringLiteral("Das Verzeichnis \"%1\" kann nicht geschützt werden: Mit ihm wäre die "
-                          "Liste der geschützten Verzeichnisse zu lang, um sie zu speichern. "
-                          "Heben Sie zuerst den Schutz anderer Verzeichnisse auf.")
+    MsgBox(QCoreApplication::translate(
+               "MySettings",
+               "Das Verzeichnis \"%1\" kann nicht geschützt werden: Mit ihm wäre die "
+               "Liste der geschützten Verzeichnisse zu lang, um sie zu speichern. "
+               "Heben Sie zuerst den Schutz anderer Verzeichnisse auf.")
                .arg(DisplayText(folder)),
-           QStringLiteral("Verzeichnis schützen"), MB_ICONERROR);
+           QCoreApplication::translate("MySettings", "Verzeichnis schützen"), MB_ICONERROR);
     return false;
   }
   list.Add(folder);
@@ -653,7 +690,9 @@ void ColumnWidthsFromText(TForms& forms, const QString& text) {
     const int width = items[c].trimmed().toInt(&ok, 10);
     if (!ok)
       throw std::runtime_error(
-          QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(items[c]).toStdString());
+          QCoreApplication::translate("MySettings", "'%1' ist kein gültiger Integerwert.")
+              .arg(items[c])
+              .toStdString());
     header->resizeSection(c, std::max(width, 0));
   }
 }

@@ -9,6 +9,7 @@
 #include "windows/ColorSwatch.h"
 #include "windows/f_Options.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 
 TResultListView::TResultListView(ResultTree& tree, TreeList& list, TScanObject& scan, TForms& forms)
@@ -20,10 +21,13 @@ QString TResultListView::ListViewGetText(PNode node, int column) const {
     return {};
   switch (tree_.GetNodeKind(node)) {
   case nkGroup:
-    return column == colName ? QStringLiteral("Dateien: ") + FormatCount(tree_.ChildCount(node))
+    return column == colName ? QCoreApplication::translate("TResultListView", "Dateien: ") +
+                                   FormatCount(tree_.ChildCount(node))
                              : QString();
   case nkDeniedGroup:
-    return column == colName ? DisplayText(fi->Name.view()) : QString();
+    // The engine names the header in German, as saved results keep it.
+    return column == colName ? QCoreApplication::translate("TResultListView", "Zugriff verweigert.")
+                             : QString();
   default:
     break;
   }
@@ -120,32 +124,41 @@ QString TResultListView::GetHint(PNode node, int column) {
   // A name shown with escapes: its exact bytes.
   if (const Fi* fi = tree_.NodeData(node); fi && tree_.GetNodeKind(node) != nkGroup) {
     if (column == colName && NeedsEscapes(fi->Name.view()))
-      lines << QStringLiteral("Name (Bytes): ") + ByteList(fi->Name.view());
+      lines << QCoreApplication::translate("TResultListView", "Name (Bytes): ") +
+                   ByteList(fi->Name.view());
     if (column == colDir && NeedsEscapes(fi->Dir.view()))
-      lines << QStringLiteral("Verzeichnis (Bytes): ") + ByteList(fi->Dir.view());
+      lines << QCoreApplication::translate("TResultListView", "Verzeichnis (Bytes): ") +
+                   ByteList(fi->Dir.view());
   }
   if (const std::string& folder = scan_.ProtectedBy(node); !folder.empty())
-    lines << QStringLiteral("Geschützt: ") + DisplayText(folder);
+    lines << QCoreApplication::translate("TResultListView", "Geschützt: ") + DisplayText(folder);
   if (LinkedToAnother(node))
-    lines << QStringLiteral("Harte Verknüpfung: belegt keinen zusätzlichen Speicherplatz");
+    lines << QCoreApplication::translate(
+        "TResultListView", "Harte Verknüpfung: belegt keinen zusätzlichen Speicherplatz");
   if (SharesBlocks(node))
-    lines << QStringLiteral("Teilt seinen Speicher mit anderen Dateien");
+    lines << QCoreApplication::translate("TResultListView",
+                                         "Teilt seinen Speicher mit anderen Dateien");
   DistinctStorage storage = DistinctStorage::OfThisProcess();
   SameStorage how = SameStorage::No;
   if (tree_.GetNodeKind(node) == nkGroup) {
     for (PNode n = tree_.FirstChildOf(node); n != NoNode; n = tree_.NextSiblingOf(n))
       if (!storage.OnPlainStorage(*tree_.NodeData(n)) && SeenTwiceAs(n, storage, how) != NoNode) {
-        lines << QStringLiteral(
+        lines << QCoreApplication::translate(
+            "TResultListView",
             "Manche Dateien dieser Gruppe sind womöglich dieselbe Datei, auf "
             "anderem Weg gesehen: Sie zählen nicht als Kopien.");
         break;
       }
   } else if (const PNode other = SeenTwiceAs(node, storage, how); other != NoNode) {
     lines << (how == SameStorage::Overlay
-                  ? QStringLiteral("Womöglich dieselbe Datei wie \"%1\", durch ein Overlay "
-                                   "gesehen: keine zweite Kopie")
-                  : QStringLiteral("Womöglich dieselbe Datei wie \"%1\", über eine Netzwerk- "
-                                   "oder FUSE-Freigabe gesehen: keine zweite Kopie"))
+                  ? QCoreApplication::translate(
+                        "TResultListView",
+                        "Womöglich dieselbe Datei wie \"%1\", durch ein Overlay "
+                        "gesehen: keine zweite Kopie")
+                  : QCoreApplication::translate(
+                        "TResultListView",
+                        "Womöglich dieselbe Datei wie \"%1\", über eine Netzwerk- "
+                        "oder FUSE-Freigabe gesehen: keine zweite Kopie"))
                  .arg(DisplayText(tree_.NodeData(other)->Path()));
   }
   return lines.join(u'\n');

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,8 +28,10 @@ constexpr int EntryRole = Qt::UserRole;  // the entry's bytes
 QComboBox* MakeUnits(const char* name, int unit, QWidget* parent) {
   auto* units = new QComboBox(parent);
   units->setObjectName(QString::fromLatin1(name));
-  units->addItems({QStringLiteral("Byte"), QStringLiteral("KB"), QStringLiteral("MB"),
-                   QStringLiteral("GB")});
+  units->addItems({QCoreApplication::translate("SearchFilterPage", "Byte"),
+                   QCoreApplication::translate("SearchFilterPage", "KB"),
+                   QCoreApplication::translate("SearchFilterPage", "MB"),
+                   QCoreApplication::translate("SearchFilterPage", "GB")});
   units->setCurrentIndex(unit);
   return units;
 }
@@ -65,25 +68,25 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
     row->addWidget(box);
     row->addWidget(number);
     row->addWidget(units);
-    row->addWidget(new QLabel(QStringLiteral("überspringen"), this));
+    row->addWidget(new QLabel(tr("überspringen"), this));
     row->addStretch();
     layout->addLayout(row);
   };
-  SkipSmaller = MakeCheckBox("SkipSmaller", QStringLiteral("Dateien kleiner als"), this);
+  SkipSmaller = MakeCheckBox("SkipSmaller", tr("Dateien kleiner als"), this);
   SmallerThan = MakeNumber("SmallerThan", 1, this);
   SmallerUnit = MakeUnits("SmallerUnit", 2, this);
   sizeRow(SkipSmaller, SmallerThan, SmallerUnit);
-  SkipLarger = MakeCheckBox("SkipLarger", QStringLiteral("Dateien größer als"), this);
+  SkipLarger = MakeCheckBox("SkipLarger", tr("Dateien größer als"), this);
   LargerThan = MakeNumber("LargerThan", 4, this);
   LargerUnit = MakeUnits("LargerUnit", 3, this);
   sizeRow(SkipLarger, LargerThan, LargerUnit);
-  SkipEmpty = MakeCheckBox("SkipEmpty", QStringLiteral("Leere Dateien überspringen"), this);
+  SkipEmpty = MakeCheckBox("SkipEmpty", tr("Leere Dateien überspringen"), this);
   layout->addWidget(SkipEmpty);
-  SkipHidden = MakeCheckBox(
-      "SkipHidden", QStringLiteral("Versteckte Dateien und Verzeichnisse überspringen"), this);
+  SkipHidden =
+      MakeCheckBox("SkipHidden", tr("Versteckte Dateien und Verzeichnisse überspringen"), this);
   layout->addWidget(SkipHidden);
 
-  layout->addWidget(new QLabel(QStringLiteral("Verzeichnisse ausschließen:"), this));
+  layout->addWidget(new QLabel(tr("Verzeichnisse ausschließen:"), this));
   ExcludedFolders = new QListWidget(this);
   ExcludedFolders->setObjectName(QStringLiteral("ExcludedFolders"));
   ExcludedFolders->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -91,15 +94,15 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
   layout->addWidget(ExcludedFolders, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  AddExcludedName = MakeButton("AddExcludedName", QStringLiteral("Name..."), this);
-  AddExcludedFolder = MakeButton("AddExcludedFolder", QStringLiteral("Hinzufügen..."), this);
-  RemoveExcluded = MakeButton("RemoveExcluded", QStringLiteral("Entfernen"), this);
+  AddExcludedName = MakeButton("AddExcludedName", tr("Name..."), this);
+  AddExcludedFolder = MakeButton("AddExcludedFolder", tr("Hinzufügen..."), this);
+  RemoveExcluded = MakeButton("RemoveExcluded", tr("Entfernen"), this);
   RemoveExcluded->setEnabled(false);
   for (QPushButton* button : {AddExcludedName, AddExcludedFolder, RemoveExcluded})
     buttons->addWidget(button);
   layout->addLayout(buttons);
 
-  layout->addWidget(new QLabel(QStringLiteral("Dateien ausschließen:"), this));
+  layout->addWidget(new QLabel(tr("Dateien ausschließen:"), this));
   FilePatterns = new QPlainTextEdit(this);
   FilePatterns->setObjectName(QStringLiteral("FilePatterns"));
   FilePatterns->setPlaceholderText(QStringLiteral("*.tmp"));
@@ -113,11 +116,9 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
   layout->addWidget(Summary);
 
   UseEarlierResults = MakeCheckBox(
-      "UseEarlierResults", QStringLiteral("Frühere Ergebnisse nutzen (nur Geändertes neu vergleichen)"),
-      this);
+      "UseEarlierResults", tr("Frühere Ergebnisse nutzen (nur Geändertes neu vergleichen)"), this);
   UseEarlierResults->setChecked(true);
-  ClearSearchData =
-      MakeButton("ClearSearchData", QStringLiteral("Gespeicherte Suchdaten löschen"), this);
+  ClearSearchData = MakeButton("ClearSearchData", tr("Gespeicherte Suchdaten löschen"), this);
   layout->addWidget(UseEarlierResults);
   auto* forget = new QHBoxLayout;
   forget->addStretch();
@@ -143,10 +144,10 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
 void SearchFilterPage::ClearSearchDataClick() {
   SearchStore store;
   if (store.Clear())
-    MsgBox(QStringLiteral("Die gespeicherten Suchdaten wurden gelöscht."), QStringLiteral("Tavinor"),
+    MsgBox(tr("Die gespeicherten Suchdaten wurden gelöscht."), QStringLiteral("Tavinor"),
            MB_OK | MB_ICONINFORMATION);
   else
-    MsgBox(QStringLiteral("Die gespeicherten Suchdaten \"%1\" konnten nicht gelöscht werden.")
+    MsgBox(tr("Die gespeicherten Suchdaten \"%1\" konnten nicht gelöscht werden.")
                .arg(PathText(store.Path())),
            QStringLiteral("Tavinor"), MB_OK | MB_ICONERROR);
 }
@@ -212,7 +213,7 @@ void SearchFilterPage::SetPatterns(const std::vector<std::string>& patterns) {
 }
 
 void SearchFilterPage::AddFolderClick() {
-  QFileDialog dialog(this, QStringLiteral("Verzeichnis ausschließen"), lastFolder_);
+  QFileDialog dialog(this, tr("Verzeichnis ausschließen"), lastFolder_);
   dialog.setObjectName(QStringLiteral("FolderDialog"));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -232,11 +233,11 @@ void SearchFilterPage::AddFolderClick() {
 void SearchFilterPage::AddNameClick() {
   QInputDialog dialog(this);
   dialog.setObjectName(QStringLiteral("NameDialog"));
-  dialog.setWindowTitle(QStringLiteral("Verzeichnisse ausschließen"));
+  dialog.setWindowTitle(tr("Verzeichnisse ausschließen"));
   dialog.setLabelText(
-      QStringLiteral("Name der Verzeichnisse, die überall übersprungen werden (zum Beispiel .git):"));
-  dialog.setOkButtonText(QStringLiteral("OK"));
-  dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+      tr("Name der Verzeichnisse, die überall übersprungen werden (zum Beispiel .git):"));
+  dialog.setOkButtonText(tr("OK"));
+  dialog.setCancelButtonText(tr("Abbrechen"));
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
   if (dialog.exec() != QDialog::Accepted)
     return;
@@ -257,27 +258,22 @@ void SearchFilterPage::UpdateSummary() {
   const SearchFilter filter = Filter();
   QStringList parts;
   if (filter.SmallerThan > 0)
-    parts << QStringLiteral("Dateien unter %1 %2")
-                 .arg(SmallerThan->value())
-                 .arg(SmallerUnit->currentText());
+    parts << tr("Dateien unter %1 %2").arg(SmallerThan->value()).arg(SmallerUnit->currentText());
   if (filter.LargerThan >= 0)
-    parts << QStringLiteral("Dateien über %1 %2")
-                 .arg(LargerThan->value())
-                 .arg(LargerUnit->currentText());
+    parts << tr("Dateien über %1 %2").arg(LargerThan->value()).arg(LargerUnit->currentText());
   if (filter.SkipEmpty)
-    parts << QStringLiteral("leere Dateien");
+    parts << tr("leere Dateien");
   if (filter.SkipHidden)
-    parts << QStringLiteral("versteckte Dateien und Verzeichnisse");
+    parts << tr("versteckte Dateien und Verzeichnisse");
   if (const size_t n = filter.ExcludedFolders.size(); n > 0)
-    parts << (n == 1 ? QStringLiteral("1 Verzeichnis")
-                     : QStringLiteral("%1 Verzeichnisse").arg(FormatCount(int64_t(n))));
+    parts << (n == 1 ? tr("1 Verzeichnis") : tr("%1 Verzeichnisse").arg(FormatCount(int64_t(n))));
   if (const size_t n = filter.FilePatterns.size(); n > SearchFilter::MaxPatterns)
-    parts << QStringLiteral("die ersten %1 Dateimuster (die übrigen %2 zählen nicht)")
+    parts << tr("die ersten %1 Dateimuster (die übrigen %2 zählen nicht)")
                  .arg(FormatCount(int64_t(SearchFilter::MaxPatterns)),
                       FormatCount(int64_t(n - SearchFilter::MaxPatterns)));
   else if (n > 0)
-    parts << QStringLiteral("%1 Dateimuster").arg(FormatCount(int64_t(n)));
-  Summary->setText(parts.isEmpty() ? QString()
-                                   : QStringLiteral("Übersprungen werden: ") +
-                                         parts.join(QStringLiteral(", ")) + u'.');
+    parts << (n == 1 ? tr("1 Dateimuster") : tr("%1 Dateimuster").arg(FormatCount(int64_t(n))));
+  Summary->setText(parts.isEmpty()
+                       ? QString()
+                       : tr("Übersprungen werden: ") + parts.join(QStringLiteral(", ")) + u'.');
 }

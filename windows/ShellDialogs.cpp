@@ -79,26 +79,26 @@ QString GroupName(gid_t gid) {
 OpenWithDialog::OpenWithDialog(const std::string& path, QList<DesktopApplication> forType,
                                QList<DesktopApplication> all, QWidget* parent)
     : QDialog(parent), path_(path), forType_(std::move(forType)), all_(std::move(all)) {
-  setWindowTitle(QStringLiteral("Öffnen mit"));
+  setWindowTitle(tr("Öffnen mit"));
   auto* layout = new QVBoxLayout(this);
-  auto* label = new QLabel(
-      QStringLiteral("Wählen Sie das Programm, mit dem die Datei \"%1\" geöffnet werden soll:")
-          .arg(FileNameOf(path)));
+  auto* label =
+      new QLabel(tr("Wählen Sie das Programm, mit dem die Datei \"%1\" geöffnet werden soll:")
+                     .arg(FileNameOf(path)));
   label->setWordWrap(true);
   layout->addWidget(label);
   list_ = new QListWidget;
   list_->setIconSize(QSize(16, 16));
   layout->addWidget(list_);
   auto* row = new QHBoxLayout;
-  showAll_ = new QCheckBox(QStringLiteral("Alle Programme anzeigen"));
+  showAll_ = new QCheckBox(tr("Alle Programme anzeigen"));
   row->addWidget(showAll_);
   row->addStretch();
-  auto* other = new QPushButton(QStringLiteral("Anderes Programm..."));
+  auto* other = new QPushButton(tr("Anderes Programm..."));
   row->addWidget(other);
   layout->addLayout(row);
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons_->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-  buttons_->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+  buttons_->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+  buttons_->button(QDialogButtonBox::Cancel)->setText(tr("Abbrechen"));
   layout->addWidget(buttons_);
 
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -143,13 +143,13 @@ void OpenWithDialog::Fill() {
 }
 
 void OpenWithDialog::ChooseOtherProgram() {
-  const QString program = QFileDialog::getOpenFileName(this, QStringLiteral("Programm auswählen"),
-                                                       QStringLiteral("/usr/bin"));
+  const QString program =
+      QFileDialog::getOpenFileName(this, tr("Programm auswählen"), QStringLiteral("/usr/bin"));
   if (program.isEmpty())
     return;
   if (!QFileInfo(program).isExecutable()) {
-    MsgBox(QStringLiteral("\"%1\" ist kein ausführbares Programm.").arg(program),
-           QStringLiteral("Öffnen mit"), MB_ICONERROR);
+    MsgBox(tr("\"%1\" ist kein ausführbares Programm.").arg(program), tr("Öffnen mit"),
+           MB_ICONERROR);
     return;
   }
   AddProgram(program);
@@ -198,7 +198,7 @@ QString PermissionText(unsigned mode) {
 }
 
 PropertiesDialog::PropertiesDialog(const std::string& path, QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Eigenschaften"));
+  setWindowTitle(tr("Eigenschaften"));
   setMinimumWidth(400);
   auto* layout = new QVBoxLayout(this);
   form_ = new QFormLayout;
@@ -208,39 +208,48 @@ PropertiesDialog::PropertiesDialog(const std::string& path, QWidget* parent) : Q
   const QString folder = slash == std::string::npos
                              ? QString()
                              : DisplayText(std::string_view(path).substr(0, slash == 0 ? 1 : slash));
-  AddField(QStringLiteral("Name"), name);
-  AddField(QStringLiteral("Ordner"), folder);
+  // The untranslated labels are the fields' keys (see Field); AddField shows them translated.
+  const auto add = [this](const char* label, const QString& text) {
+    AddField(QString::fromUtf8(label), text);
+  };
+  add(QT_TRANSLATE_NOOP("PropertiesDialog", "Name"), name);
+  add(QT_TRANSLATE_NOOP("PropertiesDialog", "Ordner"), folder);
   const QMimeType type = QMimeDatabase().mimeTypeForFile(QFile::decodeName(path.c_str()));
-  AddField(QStringLiteral("Typ"), type.comment().isEmpty()
-                                      ? type.name()
-                                      : QStringLiteral("%1 (%2)").arg(type.comment(), type.name()));
+  add(QT_TRANSLATE_NOOP("PropertiesDialog", "Typ"),
+      type.comment().isEmpty() ? type.name()
+                               : QStringLiteral("%1 (%2)").arg(type.comment(), type.name()));
 
   struct statx st {};
   const bool known = ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
-  const QString unknown = QStringLiteral("unbekannt");
+  const QString unknown = tr("unbekannt");
   if (known) {
     const auto size = int64_t(st.stx_size);
     // Beyond a kilobyte the rounded size hides the exact count that duplicates share.
-    AddField(QStringLiteral("Größe"),
-             size < 1024
-                 ? FormatSize(size)
-                 : QStringLiteral("%1 (%2 Bytes)").arg(FormatSize(size), FormatCount(size)));
+    add(QT_TRANSLATE_NOOP("PropertiesDialog", "Größe"),
+        size < 1024 ? FormatSize(size)
+                    : tr("%1 (%2 Bytes)").arg(FormatSize(size), FormatCount(size)));
     // Not every file system records the birth time.
-    AddField(QStringLiteral("Erstellt"), (st.stx_mask & STATX_BTIME)
-                                             ? StampText(st.stx_btime.tv_sec, st.stx_btime.tv_nsec)
-                                             : unknown);
-    AddField(QStringLiteral("Geändert"), StampText(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec));
-    AddField(QStringLiteral("Letzter Zugriff"),
-             StampText(st.stx_atime.tv_sec, st.stx_atime.tv_nsec));
-    AddField(QStringLiteral("Besitzer"),
-             QStringLiteral("%1 (Gruppe %2)").arg(UserName(st.stx_uid), GroupName(st.stx_gid)));
-    AddField(QStringLiteral("Berechtigungen"), PermissionText(st.stx_mode & 07777));
+    add(QT_TRANSLATE_NOOP("PropertiesDialog", "Erstellt"),
+        (st.stx_mask & STATX_BTIME) ? StampText(st.stx_btime.tv_sec, st.stx_btime.tv_nsec)
+                                    : unknown);
+    add(QT_TRANSLATE_NOOP("PropertiesDialog", "Geändert"),
+        StampText(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec));
+    add(QT_TRANSLATE_NOOP("PropertiesDialog", "Letzter Zugriff"),
+        StampText(st.stx_atime.tv_sec, st.stx_atime.tv_nsec));
+    add(QT_TRANSLATE_NOOP("PropertiesDialog", "Besitzer"),
+        tr("%1 (Gruppe %2)").arg(UserName(st.stx_uid), GroupName(st.stx_gid)));
+    add(QT_TRANSLATE_NOOP("PropertiesDialog", "Berechtigungen"),
+        PermissionText(st.stx_mode & 07777));
   } else {
-    for (const char* label : {"Größe", "Erstellt", "Geändert", "Besitzer", "Berechtigungen"})
-      AddField(QString::fromUtf8(label), unknown);
+    for (const char* label : {QT_TRANSLATE_NOOP("PropertiesDialog", "Größe"),
+                              QT_TRANSLATE_NOOP("PropertiesDialog", "Erstellt"),
+                              QT_TRANSLATE_NOOP("PropertiesDialog", "Geändert"),
+                              QT_TRANSLATE_NOOP("PropertiesDialog", "Besitzer"),
+                              QT_TRANSLATE_NOOP("PropertiesDialog", "Berechtigungen")})
+      add(label, unknown);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-  buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
+  buttons->button(QDialogButtonBox::Close)->setText(tr("Schließen"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
 }
@@ -252,7 +261,7 @@ void PropertiesDialog::AddField(const QString& label, const QString& text) {
   // Only names and folders grow long enough to need more than one line.
   value->setWordWrap(label == QLatin1String("Name") || label == QLatin1String("Ordner"));
   fields_.insert(label, value);
-  form_->addRow(label + QLatin1Char(':'), value);
+  form_->addRow(tr(label.toUtf8().constData()) + QLatin1Char(':'), value);
 }
 
 QString PropertiesDialog::Field(const QString& label) const {

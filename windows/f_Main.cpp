@@ -51,7 +51,7 @@ TMainForm::TMainForm(TForms& forms) : forms_(forms), tree_(ResultColumnCount) {
   Menu = new QMenuBar(this);
   Menu->setObjectName(QStringLiteral("Menu"));
   setMenuBar(Menu);
-  Standard = new QToolBar(QStringLiteral("Standard"), this);
+  Standard = new QToolBar(tr("Standard"), this);
   Standard->setObjectName(QStringLiteral("Standard"));
   Standard->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   // Docked on any side, never floating: the settings keep the side it is docked to.
@@ -62,8 +62,7 @@ TMainForm::TMainForm(TForms& forms) : forms_(forms), tree_(ResultColumnCount) {
 
   ListView = new TreeList(
       tree_,
-      {QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Typ"),
-       QStringLiteral("Erstellt"), QStringLiteral("Geändert"), QStringLiteral("Verzeichnis")},
+      {tr("Name"), tr("Größe"), tr("Typ"), tr("Erstellt"), tr("Geändert"), tr("Verzeichnis")},
       this);
   ListView->setObjectName(QStringLiteral("ListView"));
   const int widths[ResultColumnCount] = {310, 85, 120, 140, 140, 450};
@@ -153,8 +152,7 @@ void TMainForm::StatusbarClear() {
 }
 
 void TMainForm::StatusbarFill() {
-  StatusPanel0->setText(FormatCount(scanObject_->CountNodes(nkDuplicate)) +
-                        QStringLiteral("  Duplikate"));
+  StatusPanel0->setText(FormatCount(scanObject_->CountNodes(nkDuplicate)) + tr("  Duplikate"));
   StatusPanel1->setText(FormatSize(scanObject_->SumSizes(nkDuplicate)));
 }
 

@@ -36,109 +36,183 @@ struct Command {
 
 using M = TMainForm;
 const Command FileMenu[] = {
-    {"MScan", "Suchen...", QKeySequence(Qt::CTRL | Qt::Key_S), &M::ScanClick, When::Always},
+    {"MScan", QT_TRANSLATE_NOOP("TMainForm", "Suchen..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+     &M::ScanClick, When::Always},
     {"m1", "-", {}, nullptr, When::Always},
-    {"MSaveResults", "Ergebnisse speichern...", {}, &M::SaveResultsClick, When::Rows},
-    {"MOpenResults", "Ergebnisse öffnen...", {}, &M::OpenResultsClick, When::Always},
+    {"MSaveResults",
+     QT_TRANSLATE_NOOP("TMainForm", "Ergebnisse speichern..."),
+     {},
+     &M::SaveResultsClick,
+     When::Rows},
+    {"MOpenResults",
+     QT_TRANSLATE_NOOP("TMainForm", "Ergebnisse öffnen..."),
+     {},
+     &M::OpenResultsClick,
+     When::Always},
     {"m3", "-", {}, nullptr, When::Always},
-    {"MOpen", "Öffnen", QKeySequence(Qt::CTRL | Qt::Key_O), &M::FileOpenClick, When::File},
-    {"MProperty", "Eigenschaften      ", QKeySequence(Qt::CTRL | Qt::Key_E), &M::FilePropertyClick,
-     When::File},
-    {"MDelete", "Löschen", QKeySequence(Qt::Key_Delete), &M::FileDeleteClick, When::File},
+    {"MOpen", QT_TRANSLATE_NOOP("TMainForm", "Öffnen"), QKeySequence(Qt::CTRL | Qt::Key_O),
+     &M::FileOpenClick, When::File},
+    {"MProperty", QT_TRANSLATE_NOOP("TMainForm", "Eigenschaften      "),
+     QKeySequence(Qt::CTRL | Qt::Key_E), &M::FilePropertyClick, When::File},
+    {"MDelete", QT_TRANSLATE_NOOP("TMainForm", "Löschen"), QKeySequence(Qt::Key_Delete),
+     &M::FileDeleteClick, When::File},
     {"MReplaceLinks",
-     "Durch harte Verknüpfungen ersetzen",
+     QT_TRANSLATE_NOOP("TMainForm", "Durch harte Verknüpfungen ersetzen"),
      {},
      &M::ReplaceWithLinksClick,
      When::Ticked},
     {"MShareStorage",
-     "Speicher gemeinsam nutzen (Reflink)",
+     QT_TRANSLATE_NOOP("TMainForm", "Speicher gemeinsam nutzen (Reflink)"),
      {},
      &M::ShareStorageClick,
      When::Ticked},
     {"m2", "-", {}, nullptr, When::Always},
-    {"MExit", "Beenden", QKeySequence(Qt::ALT | Qt::Key_F4), &M::ExitClick, When::Always},
+    {"MExit", QT_TRANSLATE_NOOP("TMainForm", "Beenden"), QKeySequence(Qt::ALT | Qt::Key_F4),
+     &M::ExitClick, When::Always},
 };
 const Command ViewMenu[] = {
-    {"MOptions", "Optionen", {}, &M::ShowOptions, When::Always},
+    {"MOptions", QT_TRANSLATE_NOOP("TMainForm", "Optionen"), {}, &M::ShowOptions, When::Always},
     {"N4", "-", {}, nullptr, When::Always},
-    {"MExport", "Exportieren...", {}, &M::ExportClick, When::Rows},
+    {"MExport", QT_TRANSLATE_NOOP("TMainForm", "Exportieren..."), {}, &M::ExportClick, When::Rows},
 };
 const Command ResultMenu[] = {
-    {"MFullCollapse", "Einklappen", {}, &M::FullCollapseClick, When::Rows},
-    {"MFullExpand", "Ausklappen", {}, &M::FullExpandClick, When::Rows},
+    {"MFullCollapse",
+     QT_TRANSLATE_NOOP("TMainForm", "Einklappen"),
+     {},
+     &M::FullCollapseClick,
+     When::Rows},
+    {"MFullExpand",
+     QT_TRANSLATE_NOOP("TMainForm", "Ausklappen"),
+     {},
+     &M::FullExpandClick,
+     When::Rows},
 };
 const Command ViewMenuEnd[] = {
     {"N5", "-", {}, nullptr, When::Always},
-    {"MSummary", "Zusammenfassung", {}, &M::SummaryClick, When::Rows},
+    {"MSummary",
+     QT_TRANSLATE_NOOP("TMainForm", "Zusammenfassung"),
+     {},
+     &M::SummaryClick,
+     When::Rows},
 };
 const Command HelpMenu[] = {
-    {"MHomepage", "Tavinor-Homepage", {}, &M::HomepageClick, When::Always},
+    {"MHomepage",
+     QT_TRANSLATE_NOOP("TMainForm", "Tavinor-Homepage"),
+     {},
+     &M::HomepageClick,
+     When::Always},
     {"N3", "-", {}, nullptr, When::Always},
-    {"MVersion", "Über Tavinor...", {}, &M::VersionClick, When::Always},
+    {"MVersion",
+     QT_TRANSLATE_NOOP("TMainForm", "Über Tavinor..."),
+     {},
+     &M::VersionClick,
+     When::Always},
 };
 const Command Toolbar[] = {
-    {"TFindButton", "Suchen...", {}, &M::ScanClick, When::Always, 0},
+    {"TFindButton",
+     QT_TRANSLATE_NOOP("TMainForm", "Suchen..."),
+     {},
+     &M::ScanClick,
+     When::Always,
+     0},
     {"Sep1", "-", {}, nullptr, When::Always},
-    {"TExportButton", "Exportieren", {}, &M::ExportClick, When::Rows, 6},
-    {"TOpenButton", "Öffnen", {}, &M::FileOpenClick, When::File, 1},
+    {"TExportButton",
+     QT_TRANSLATE_NOOP("TMainForm", "Exportieren"),
+     {},
+     &M::ExportClick,
+     When::Rows,
+     6},
+    {"TOpenButton", QT_TRANSLATE_NOOP("TMainForm", "Öffnen"), {}, &M::FileOpenClick, When::File, 1},
     // Shift+Entf: the keyboard's way to the ticked files, as toolbars take no focus.
-    {"TDeleteButton", "Löschen", QKeySequence(Qt::SHIFT | Qt::Key_Delete), &M::DeleteSelectedClick,
-     When::Rows, 2},
-    {"TPropertyButton", "Eigenschaften", {}, &M::FilePropertyClick, When::File, 3},
+    {"TDeleteButton", QT_TRANSLATE_NOOP("TMainForm", "Löschen"),
+     QKeySequence(Qt::SHIFT | Qt::Key_Delete), &M::DeleteSelectedClick, When::Rows, 2},
+    {"TPropertyButton",
+     QT_TRANSLATE_NOOP("TMainForm", "Eigenschaften"),
+     {},
+     &M::FilePropertyClick,
+     When::File,
+     3},
     {"Sep2", "-", {}, nullptr, When::Always},
-    {"TVersionButton", "Version", {}, &M::VersionClick, When::Always, 4},
-    {"TExitButton", "Beenden", {}, &M::ExitClick, When::Always, 5},
+    {"TVersionButton",
+     QT_TRANSLATE_NOOP("TMainForm", "Version"),
+     {},
+     &M::VersionClick,
+     When::Always,
+     4},
+    {"TExitButton", QT_TRANSLATE_NOOP("TMainForm", "Beenden"), {}, &M::ExitClick, When::Always, 5},
 };
 const Command Popup[] = {
-    {"POpenFolder", "Ordner öffnen             ", QKeySequence(Qt::Key_F2), &M::OpenFolderClick,
-     When::File},
+    {"POpenFolder", QT_TRANSLATE_NOOP("TMainForm", "Ordner öffnen             "),
+     QKeySequence(Qt::Key_F2), &M::OpenFolderClick, When::File},
     {"n2", "-", {}, nullptr, When::Always},
-    {"POpen", "Öffnen", QKeySequence(Qt::CTRL | Qt::Key_O), &M::FileOpenClick, When::File},
-    {"PProperty", "Eigenschaften", QKeySequence(Qt::CTRL | Qt::Key_E), &M::FilePropertyClick,
-     When::File},
-    {"PDelete", "Löschen", QKeySequence(Qt::Key_Delete), &M::FileDeleteClick, When::File},
+    {"POpen", QT_TRANSLATE_NOOP("TMainForm", "Öffnen"), QKeySequence(Qt::CTRL | Qt::Key_O),
+     &M::FileOpenClick, When::File},
+    {"PProperty", QT_TRANSLATE_NOOP("TMainForm", "Eigenschaften"),
+     QKeySequence(Qt::CTRL | Qt::Key_E), &M::FilePropertyClick, When::File},
+    {"PDelete", QT_TRANSLATE_NOOP("TMainForm", "Löschen"), QKeySequence(Qt::Key_Delete),
+     &M::FileDeleteClick, When::File},
     {"PReplaceLinks",
-     "Durch harte Verknüpfungen ersetzen",
+     QT_TRANSLATE_NOOP("TMainForm", "Durch harte Verknüpfungen ersetzen"),
      {},
      &M::ReplaceWithLinksClick,
      When::Ticked},
     {"PShareStorage",
-     "Speicher gemeinsam nutzen (Reflink)",
+     QT_TRANSLATE_NOOP("TMainForm", "Speicher gemeinsam nutzen (Reflink)"),
      {},
      &M::ShareStorageClick,
      When::Ticked},
     {"N6", "-", {}, nullptr, When::Always},
 };
 const Command MarkMenu[] = {
-    {"PUnSelectGroup", "Gruppe setzen", QKeySequence(Qt::Key_F5), &M::GroupSelectClick,
-     When::Group},
-    {"PSelectGroup", "Gruppe aufheben    ", QKeySequence(Qt::Key_F6), &M::GroupUnSelectClick,
-     When::Group},
+    {"PUnSelectGroup", QT_TRANSLATE_NOOP("TMainForm", "Gruppe setzen"), QKeySequence(Qt::Key_F5),
+     &M::GroupSelectClick, When::Group},
+    {"PSelectGroup", QT_TRANSLATE_NOOP("TMainForm", "Gruppe aufheben    "),
+     QKeySequence(Qt::Key_F6), &M::GroupUnSelectClick, When::Group},
     {"N1", "-", {}, nullptr, When::Always},
-    {"PUnSelectAll", "Alle aufheben", {}, &M::UnSelectAllClick, When::Always},
-    {"PSelectAllButNotFirst", "Alle, außer 1.Element", {}, &M::SelectAllButNotFirst, When::Always},
+    {"PUnSelectAll",
+     QT_TRANSLATE_NOOP("TMainForm", "Alle aufheben"),
+     {},
+     &M::UnSelectAllClick,
+     When::Always},
+    {"PSelectAllButNotFirst",
+     QT_TRANSLATE_NOOP("TMainForm", "Alle, außer 1.Element"),
+     {},
+     &M::SelectAllButNotFirst,
+     When::Always},
     {"N7", "-", {}, nullptr, When::Always},
-    {"PSelectInFolder", "Alle in diesem Verzeichnis", {}, &M::SelectInFolderClick, When::FileRow},
+    {"PSelectInFolder",
+     QT_TRANSLATE_NOOP("TMainForm", "Alle in diesem Verzeichnis"),
+     {},
+     &M::SelectInFolderClick,
+     When::FileRow},
     {"PSelectOutsideFolder",
-     "Alle, außer in diesem Verzeichnis",
+     QT_TRANSLATE_NOOP("TMainForm", "Alle, außer in diesem Verzeichnis"),
      {},
      &M::SelectOutsideFolderClick,
      When::FileRow},
     {"PSelectAllButNewest",
-     "Alle, außer dem neuesten",
+     QT_TRANSLATE_NOOP("TMainForm", "Alle, außer dem neuesten"),
      {},
      &M::SelectAllButNewestClick,
      When::Rows},
     {"PSelectAllButOldest",
-     "Alle, außer dem ältesten",
+     QT_TRANSLATE_NOOP("TMainForm", "Alle, außer dem ältesten"),
      {},
      &M::SelectAllButOldestClick,
      When::Rows},
 };
 const Command PopupEnd[] = {
     {"N8", "-", {}, nullptr, When::Always},
-    {"PProtect", "Verzeichnis schützen", {}, &M::ProtectFolderClick, When::OpenRow},
-    {"PUnprotect", "Schutz aufheben", {}, &M::UnprotectClick, When::ProtectedRow},
+    {"PProtect",
+     QT_TRANSLATE_NOOP("TMainForm", "Verzeichnis schützen"),
+     {},
+     &M::ProtectFolderClick,
+     When::OpenRow},
+    {"PUnprotect",
+     QT_TRANSLATE_NOOP("TMainForm", "Schutz aufheben"),
+     {},
+     &M::UnprotectClick,
+     When::ProtectedRow},
 };
 
 }  // namespace
@@ -151,7 +225,7 @@ void TMainForm::createCommands() {
       const Command& c = items[i];
       const bool separator = QLatin1String(c.caption) == QLatin1String("-");
       // A separator with a text is drawn as a section title by some styles.
-      auto* action = new QAction(separator ? QString() : QString::fromUtf8(c.caption), this);
+      auto* action = new QAction(separator ? QString() : tr(c.caption), this);
       action->setObjectName(QString::fromLatin1(c.name));
       action->setSeparator(separator);
       // A tool button drops a trailing "..." from a caption it derives from the text.
@@ -181,21 +255,21 @@ void TMainForm::createCommands() {
     }
   };
   auto menu = [this](const char* name, const char* caption) {
-    auto* m = new QMenu(QString::fromUtf8(caption), this);
+    auto* m = new QMenu(tr(caption), this);
     m->setObjectName(QString::fromLatin1(name));
     m->menuAction()->setObjectName(QString::fromLatin1(name));
     return m;
   };
 #define COUNT(a) (sizeof(a) / sizeof((a)[0]))
-  QMenu* file = menu("MFile", "  Datei  ");
+  QMenu* file = menu("MFile", QT_TRANSLATE_NOOP("TMainForm", "  Datei  "));
   add(file, FileMenu, COUNT(FileMenu), false);
-  QMenu* view = menu("MView", "  Ansicht  ");
+  QMenu* view = menu("MView", QT_TRANSLATE_NOOP("TMainForm", "  Ansicht  "));
   add(view, ViewMenu, COUNT(ViewMenu), false);
-  QMenu* results = menu("MResult_Item", "Ergebnisse");
+  QMenu* results = menu("MResult_Item", QT_TRANSLATE_NOOP("TMainForm", "Ergebnisse"));
   add(results, ResultMenu, COUNT(ResultMenu), false);
   view->addMenu(results);
   add(view, ViewMenuEnd, COUNT(ViewMenuEnd), false);
-  QMenu* help = menu("MHelp", "  Hilfe  ");
+  QMenu* help = menu("MHelp", QT_TRANSLATE_NOOP("TMainForm", "  Hilfe  "));
   add(help, HelpMenu, COUNT(HelpMenu), false);
   for (QMenu* m : {file, view, help})
     Menu->addMenu(m);
@@ -211,7 +285,7 @@ void TMainForm::createCommands() {
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
   add(PopupMenu, Popup, COUNT(Popup), true);
-  QMenu* mark = menu("PSelect", "Markieren");
+  QMenu* mark = menu("PSelect", QT_TRANSLATE_NOOP("TMainForm", "Markieren"));
   add(mark, MarkMenu, COUNT(MarkMenu), true);
   PopupMenu->addMenu(mark);
   add(PopupMenu, PopupEnd, COUNT(PopupEnd), true);
@@ -330,10 +404,10 @@ void TMainForm::ShowOptions() {
 
 void TMainForm::HomepageClick() {
   if (ShellOpen(TAVINOR_HOMEPAGE) <= 32)
-    MsgBox(QStringLiteral("Die Tavinor-Homepage konnte nicht geöffnet werden, weil kein "
-                          "Webbrowser zur Verfügung steht. Die Adresse lautet:\r\n\r\n%1")
+    MsgBox(tr("Die Tavinor-Homepage konnte nicht geöffnet werden, weil kein "
+              "Webbrowser zur Verfügung steht. Die Adresse lautet:\r\n\r\n%1")
                .arg(QStringLiteral(TAVINOR_HOMEPAGE)),
-           QStringLiteral("Tavinor-Homepage"), MB_ICONWARNING);
+           tr("Tavinor-Homepage"), MB_ICONWARNING);
 }
 
 void TMainForm::ExitClick() {
@@ -371,9 +445,9 @@ void TMainForm::FilePropertyClick() {
   if (FileExistsW(path))
     ShowProperties(path);
   else
-    MsgBox(QStringLiteral("Die Datei \"%1\" konnte nicht gefunden werden.")
+    MsgBox(tr("Die Datei \"%1\" konnte nicht gefunden werden.")
                .arg(DisplayText(tree_.NodeData(node)->Name.view())),
-           QStringLiteral("Eigenschaften"), MB_ICONERROR);
+           tr("Eigenschaften"), MB_ICONERROR);
 }
 
 void TMainForm::OpenFolderClick() {

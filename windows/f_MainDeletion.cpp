@@ -10,12 +10,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 
 namespace {
 
-const QString DeleteCaption = QStringLiteral("Löschen");
+const char* const DeleteCaption = QT_TRANSLATE_NOOP("TMainForm", "Löschen");
 constexpr int Question = MB_YESNO | MB_ICONWARNING;
 // About deleting a last copy: Enter must not be enough.
 constexpr int LastCopyQuestion = Question | MB_DEFBUTTON2;
@@ -67,10 +68,13 @@ private:
 struct DeleteWords {
   explicit DeleteWords(bool trash)
       : how(trash ? Removal::Trash : Removal::Delete),
-        done(trash ? QStringLiteral("in den Papierkorb verschoben") : QStringLiteral("gelöscht")),
-        command(trash ? QStringLiteral("verschiebt alle mit einem Häkchen versehenen Dateien in "
-                                       "den Papierkorb")
-                      : QStringLiteral("löscht alle mit einem Häkchen versehenden Dateien")) {}
+        done(trash ? QCoreApplication::translate("TMainForm", "in den Papierkorb verschoben")
+                   : QCoreApplication::translate("TMainForm", "gelöscht")),
+        command(trash ? QCoreApplication::translate("TMainForm",
+                                                    "verschiebt alle mit einem Häkchen versehenen "
+                                                    "Dateien in den Papierkorb")
+                      : QCoreApplication::translate(
+                            "TMainForm", "löscht alle mit einem Häkchen versehenden Dateien")) {}
   Removal how;
   QString done;     // "... werden?" and "... konnte nicht ... werden."
   QString command;  // what the ticked-files command does
@@ -83,7 +87,8 @@ QString FailureLine(const Fi& file, const QString& reason) {
 }
 
 // Why the copies that are there do not count, for the last-copy questions.
-const QString SeenTwice = QStringLiteral(
+const char* const SeenTwice = QT_TRANSLATE_NOOP(
+    "TMainForm",
     "womöglich dieselbe Datei, auf anderem Weg gesehen (durch ein Overlay oder eine Netzwerk- "
     "oder FUSE-Freigabe dieses Rechners)");
 
@@ -103,29 +108,27 @@ void TMainForm::FileDeleteClick() {
   const QString name = DisplayText(fi->Name.view());
   RemovalPlan plan(*scanObject_, RemovalPlan::Only(node));
   if (const std::string& folder = plan.ProtectedBy(node); !folder.empty()) {
-    MsgBox(QStringLiteral("Die Datei \"%1\" liegt im geschützten Verzeichnis \"%2\" und wird "
-                          "nicht %3.")
+    MsgBox(tr("Die Datei \"%1\" liegt im geschützten Verzeichnis \"%2\" und wird "
+              "nicht %3.")
                .arg(name, DisplayText(folder), words.done),
-           DeleteCaption, MB_ICONWARNING);
+           tr(DeleteCaption), MB_ICONWARNING);
     return;
   }
-  if (MsgBox(QStringLiteral("Soll die Datei \"%1\" wirklich %2 werden?").arg(name, words.done),
-             DeleteCaption, Question) != IDYES)
+  if (MsgBox(tr("Soll die Datei \"%1\" wirklich %2 werden?").arg(name, words.done),
+             tr(DeleteCaption), Question) != IDYES)
     return;
   bool evenLast = false;
   if (tree_.GetNodeKind(node) == nkDuplicate) {
     const RemovalPlan::Kept kept = plan.KeptCopy(node);
     if (kept.copy == NoNode) {
-      const QString why =
-          kept.seenTwice == SameStorage::No
-              ? QStringLiteral(
-                    "Die übrigen Kopien wurden seit der Suche "
-                    "verändert oder fehlen.")
-              : QStringLiteral("Die übrigen Dateien der Gruppe sind ") + SeenTwice + u'.';
-      if (MsgBox(QStringLiteral("Von der Datei \"%1\" bliebe keine unveränderte Kopie übrig: %2"
-                                "\r\nSoll die Datei trotzdem %3 werden?")
+      const QString why = kept.seenTwice == SameStorage::No
+                              ? tr("Die übrigen Kopien wurden seit der Suche "
+                                   "verändert oder fehlen.")
+                              : tr("Die übrigen Dateien der Gruppe sind ") + tr(SeenTwice) + u'.';
+      if (MsgBox(tr("Von der Datei \"%1\" bliebe keine unveränderte Kopie übrig: %2"
+                    "\r\nSoll die Datei trotzdem %3 werden?")
                      .arg(name, why, words.done),
-                 DeleteCaption, LastCopyQuestion) != IDYES)
+                 tr(DeleteCaption), LastCopyQuestion) != IDYES)
         return;
       evenLast = true;
     }
@@ -134,10 +137,10 @@ void TMainForm::FileDeleteClick() {
   if (!plan.Remove(node, words.how, evenLast, why)) {
     // The specified text for deleting; the trash also says why it refused.
     MsgBox(words.how == Removal::Delete
-               ? QStringLiteral("Die Datei \"%1\" konnte nicht %2 werden.").arg(name, words.done)
-               : QStringLiteral("Die Datei \"%1\" konnte nicht %2 werden: %3.")
+               ? tr("Die Datei \"%1\" konnte nicht %2 werden.").arg(name, words.done)
+               : tr("Die Datei \"%1\" konnte nicht %2 werden: %3.")
                      .arg(name, words.done, ReasonText(why)),
-           DeleteCaption, MB_ICONERROR);
+           tr(DeleteCaption), MB_ICONERROR);
     return;
   }
   tree_.RemoveNode(node);
@@ -147,9 +150,9 @@ void TMainForm::FileDeleteClick() {
 
 void TMainForm::DeleteSelectedClick() {
   const DeleteWords words(forms_.OptionsForm && forms_.OptionsForm->UseTrash->isChecked());
-  if (MsgBox(QStringLiteral("Diese Funktion %1.   \r\nSollen alle markierten Dateien %2 werden?")
+  if (MsgBox(tr("Diese Funktion %1.   \r\nSollen alle markierten Dateien %2 werden?")
                  .arg(words.command, words.done),
-             DeleteCaption, Question) != IDYES)
+             tr(DeleteCaption), Question) != IDYES)
     return;
   RemovalPlan plan(*scanObject_, RemovalPlan::Ticked(*scanObject_));
   RemovalPlan::LastCopies last;
@@ -157,20 +160,18 @@ void TMainForm::DeleteSelectedClick() {
     BusyCommand busy(this, ListView);
     last = plan.GroupsWithoutCopy([&] { busy.Tick(); });
   }
-  const QString why = last.seenTwice ? QStringLiteral(
-                                           "die übrigen Kopien wurden seit der Suche verändert, "
-                                           "fehlen oder sind ") +
-                                           SeenTwice
-                                     : QStringLiteral(
-                                           "die übrigen Kopien wurden seit der Suche verändert "
-                                           "oder fehlen");
+  const QString why = last.seenTwice ? tr("die übrigen Kopien wurden seit der Suche verändert, "
+                                          "fehlen oder sind ") +
+                                           tr(SeenTwice)
+                                     : tr("die übrigen Kopien wurden seit der Suche verändert "
+                                          "oder fehlen");
   const bool deleteLastCopies =
       !last.groups.empty() &&
-      MsgBox(QStringLiteral("Bei %1 Gruppe(n) sind alle Dateien markiert, oder %2. Damit würde "
-                            "von diesen Dateien keine einzige unveränderte Kopie übrig bleiben."
-                            "\r\nSollen die markierten Dateien dieser Gruppen trotzdem %3 werden?")
+      MsgBox(tr("Bei %1 Gruppe(n) sind alle Dateien markiert, oder %2. Damit würde "
+                "von diesen Dateien keine einzige unveränderte Kopie übrig bleiben."
+                "\r\nSollen die markierten Dateien dieser Gruppen trotzdem %3 werden?")
                  .arg(FormatCount(int64_t(last.groups.size())), why, words.done),
-             DeleteCaption, LastCopyQuestion) == IDYES;
+             tr(DeleteCaption), LastCopyQuestion) == IDYES;
 
   QStringList failed;
   PNodeArray rows;
@@ -201,10 +202,9 @@ void TMainForm::DeleteSelectedClick() {
   }
   StatusbarFill();
   if (!failed.isEmpty())
-    MsgBox(
-        QStringLiteral("Folgende Dateien konnten nicht %1 werden:     \r\n\r\n").arg(words.done) +
-            failed.join(QStringLiteral("\r\n")),
-        DeleteCaption, MB_ICONERROR);
+    MsgBox(tr("Folgende Dateien konnten nicht %1 werden:     \r\n\r\n").arg(words.done) +
+               failed.join(QStringLiteral("\r\n")),
+           tr(DeleteCaption), MB_ICONERROR);
 }
 
 void TMainForm::forEachTicked(const QString& caption, const QString& question,
@@ -237,22 +237,20 @@ void TMainForm::forEachTicked(const QString& caption, const QString& question,
 }
 
 void TMainForm::ReplaceWithLinksClick() {
-  forEachTicked(
-      QStringLiteral("Durch harte Verknüpfungen ersetzen"),
-      QStringLiteral("Diese Funktion ersetzt alle mit einem Häkchen versehenen Dateien durch "
-                     "harte Verknüpfungen zu einer unveränderten Kopie.   \r\n"
-                     "Sollen alle markierten Dateien ersetzt werden?"),
-      QStringLiteral("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:"),
-      [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Link(copy, why); });
+  forEachTicked(tr("Durch harte Verknüpfungen ersetzen"),
+                tr("Diese Funktion ersetzt alle mit einem Häkchen versehenen Dateien durch "
+                   "harte Verknüpfungen zu einer unveränderten Kopie.   \r\n"
+                   "Sollen alle markierten Dateien ersetzt werden?"),
+                tr("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:"),
+                [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Link(copy, why); });
 }
 
 void TMainForm::ShareStorageClick() {
-  forEachTicked(
-      QStringLiteral("Speicher gemeinsam nutzen (Reflink)"),
-      QStringLiteral("Die markierten Dateien bleiben erhalten, teilen aber ihren Speicher mit "
-                     "einer unveränderten Kopie. Das können nur manche Dateisysteme, etwa Btrfs "
-                     "und XFS.   \r\n"
-                     "Sollen alle markierten Dateien ihren Speicher teilen?"),
-      QStringLiteral("Folgende Dateien konnten ihren Speicher nicht mit einer Kopie teilen:"),
-      [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Share(copy, why); });
+  forEachTicked(tr("Speicher gemeinsam nutzen (Reflink)"),
+                tr("Die markierten Dateien bleiben erhalten, teilen aber ihren Speicher mit "
+                   "einer unveränderten Kopie. Das können nur manche Dateisysteme, etwa Btrfs "
+                   "und XFS.   \r\n"
+                   "Sollen alle markierten Dateien ihren Speicher teilen?"),
+                tr("Folgende Dateien konnten ihren Speicher nicht mit einer Kopie teilen:"),
+                [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Share(copy, why); });
 }

@@ -21,12 +21,11 @@ void TMainForm::UnprotectClick() {
   if (folder.empty())
     return;
   // The folder may lie far above the row: the user sees which one is meant.
-  if (MsgBox(QStringLiteral("Soll der Schutz des Verzeichnisses \"%1\" aufgehoben werden?\r\n"
-                            "Die Dateien darin und in allen Verzeichnissen darunter können dann "
-                            "wieder markiert und gelöscht werden.")
+  if (MsgBox(tr("Soll der Schutz des Verzeichnisses \"%1\" aufgehoben werden?\r\n"
+                "Die Dateien darin und in allen Verzeichnissen darunter können dann "
+                "wieder markiert und gelöscht werden.")
                  .arg(DisplayText(folder)),
-             QStringLiteral("Schutz aufheben"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
-      IDYES)
+             tr("Schutz aufheben"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
   protected_.Remove(folder);
 }

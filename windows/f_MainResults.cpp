@@ -9,6 +9,7 @@
 #include "windows/f_Status.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -18,23 +19,30 @@
 
 namespace {
 
-const QString SaveCaption = QStringLiteral("Ergebnisse speichern");
-const QString OpenCaption = QStringLiteral("Ergebnisse öffnen");
+const char* const SaveCaption = QT_TRANSLATE_NOOP("TMainForm", "Ergebnisse speichern");
+const char* const OpenCaption = QT_TRANSLATE_NOOP("TMainForm", "Ergebnisse öffnen");
 
 QString ReadErrorText(const ResultFileContents& file, const QString& shown) {
   switch (file.Error) {
   case ResultFileError::NotAResult:
-    return QStringLiteral("Die Datei „%1“ ist kein gespeichertes Tavinor-Ergebnis.").arg(shown);
+    return QCoreApplication::translate("TMainForm",
+                                       "Die Datei „%1“ ist kein gespeichertes Tavinor-Ergebnis.")
+        .arg(shown);
   case ResultFileError::OtherVersion:
-    return QStringLiteral("Die Datei „%1“ wurde von einer anderen Version von Tavinor gespeichert.")
+    return QCoreApplication::translate(
+               "TMainForm",
+               "Die Datei „%1“ wurde von einer anderen Version von Tavinor gespeichert.")
         .arg(shown);
   case ResultFileError::Damaged:
-    return QStringLiteral("Die Datei „%1“ ist beschädigt und kann nicht geöffnet werden.")
+    return QCoreApplication::translate(
+               "TMainForm", "Die Datei „%1“ ist beschädigt und kann nicht geöffnet werden.")
         .arg(shown);
   case ResultFileError::NotSealed:
-    return QStringLiteral("Die Datei „%1“ wurde nicht von Ihnen mit Tavinor gespeichert oder "
-                          "seither verändert. Ihre Gruppen gelten nicht als Kopien; suchen Sie die "
-                          "Dateien erneut.")
+    return QCoreApplication::translate(
+               "TMainForm",
+               "Die Datei „%1“ wurde nicht von Ihnen mit Tavinor gespeichert oder "
+               "seither verändert. Ihre Gruppen gelten nicht als Kopien; suchen Sie die "
+               "Dateien erneut.")
         .arg(shown);
   case ResultFileError::Unreadable:
   case ResultFileError::None:
@@ -42,26 +50,30 @@ QString ReadErrorText(const ResultFileContents& file, const QString& shown) {
   }
   switch (file.SystemError) {
   case ENOENT:
-    return QStringLiteral("Die Datei „%1“ gibt es nicht.").arg(shown);
+    return QCoreApplication::translate("TMainForm", "Die Datei „%1“ gibt es nicht.").arg(shown);
   case EACCES:
   case EPERM:
-    return QStringLiteral("Keine Leseberechtigung für die Datei „%1“.").arg(shown);
+    return QCoreApplication::translate("TMainForm", "Keine Leseberechtigung für die Datei „%1“.")
+        .arg(shown);
   default:
-    return QStringLiteral("Die Datei „%1“ kann nicht gelesen werden.").arg(shown);
+    return QCoreApplication::translate("TMainForm", "Die Datei „%1“ kann nicht gelesen werden.")
+        .arg(shown);
   }
 }
 
 // Why a save failed. A name that is missing can only be the folder's.
 QString SaveErrorText(int error) {
   if (error == ENOENT)
-    return QStringLiteral("das Verzeichnis gibt es nicht");
+    return QCoreApplication::translate("TMainForm", "das Verzeichnis gibt es nicht");
   return ReasonText(ReasonFor(error, -1, std::string()));
 }
 
 QString ChangedText(int64_t changed) {
   if (changed == 1)
-    return QStringLiteral("1 Datei hat sich seit dem Speichern verändert und wurde entfernt.");
-  return QStringLiteral("%1 Dateien haben sich seit dem Speichern verändert und wurden entfernt.")
+    return QCoreApplication::translate(
+        "TMainForm", "1 Datei hat sich seit dem Speichern verändert und wurde entfernt.");
+  return QCoreApplication::translate(
+             "TMainForm", "%1 Dateien haben sich seit dem Speichern verändert und wurden entfernt.")
       .arg(FormatCount(changed));
 }
 
@@ -71,7 +83,7 @@ QFileDialog* TMainForm::resultsDialog(bool save) {
   if (!ResultsDialog) {
     ResultsDialog = new QFileDialog(this);
     ResultsDialog->setObjectName(QStringLiteral("ResultsDialog"));
-    ResultsDialog->setNameFilter(QStringLiteral("Tavinor-Ergebnisse (*.tavinor)"));
+    ResultsDialog->setNameFilter(tr("Tavinor-Ergebnisse (*.tavinor)"));
     ResultsDialog->setDefaultSuffix(QStringLiteral("tavinor"));
     ResultsDialog->setDirectory(QDir::homePath());
     ResultsDialog->setSizeGripEnabled(true);
@@ -80,8 +92,7 @@ QFileDialog* TMainForm::resultsDialog(bool save) {
   }
   ResultsDialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   ResultsDialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  ResultsDialog->setWindowTitle(save ? QStringLiteral("Ergebnisse speichern...")
-                                     : QStringLiteral("Ergebnisse öffnen..."));
+  ResultsDialog->setWindowTitle(save ? tr("Ergebnisse speichern...") : tr("Ergebnisse öffnen..."));
   // The result of this run is proposed, in its folder; the first save proposes a name.
   if (!resultsName_.isEmpty())
     ResultsDialog->selectFile(resultsName_);
@@ -111,9 +122,9 @@ bool TMainForm::SaveResults(const std::string& path) {
   const int error = WriteResultFile(path, scanObject_->ResultToSave());
   QApplication::restoreOverrideCursor();
   if (error != 0) {
-    MsgBox(QStringLiteral("Die Ergebnisse konnten nicht in „%1“ gespeichert werden: %2.")
+    MsgBox(tr("Die Ergebnisse konnten nicht in „%1“ gespeichert werden: %2.")
                .arg(DisplayText(path), SaveErrorText(error)),
-           SaveCaption, MB_ICONERROR);
+           tr(SaveCaption), MB_ICONERROR);
     return false;
   }
   resultsName_ = PathText(path);
@@ -128,7 +139,7 @@ void TMainForm::OpenResults(const std::string& path) {
   // proven. Both wait on helper threads: the file or its files may lie on a server that does
   // not answer, and ending the program then ends the wait.
   const QString counted = StatusPanel0->text(), size = StatusPanel1->text();
-  StatusPanel0->setText(QStringLiteral("Prüfe Dateien..."));
+  StatusPanel0->setText(tr("Prüfe Dateien..."));
   StatusPanel1->clear();
   setEnabled(false);
   QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -142,7 +153,7 @@ void TMainForm::OpenResults(const std::string& path) {
     StatusPanel0->setText(counted);
     StatusPanel1->setText(size);
     if (read && file->Error != ResultFileError::None)
-      MsgBox(ReadErrorText(*file, DisplayText(path)), OpenCaption, MB_ICONERROR);
+      MsgBox(ReadErrorText(*file, DisplayText(path)), tr(OpenCaption), MB_ICONERROR);
     return;
   }
   resultsName_ = PathText(path);
@@ -151,5 +162,5 @@ void TMainForm::OpenResults(const std::string& path) {
     forms_.StatusForm->CloseClick();
   ListView->setFocus();
   if (changed > 0)
-    MsgBox(ChangedText(changed), OpenCaption, MB_OK | MB_ICONINFORMATION);
+    MsgBox(ChangedText(changed), tr(OpenCaption), MB_OK | MB_ICONINFORMATION);
 }

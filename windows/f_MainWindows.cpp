@@ -35,7 +35,7 @@ void TMainForm::ExportClick() {
     // Above the progress window, which stays on top after a search.
     SaveDialog->setWindowFlag(Qt::WindowStaysOnTopHint);
   }
-  SaveDialog->setWindowTitle(QStringLiteral("Exportieren..."));
+  SaveDialog->setWindowTitle(tr("Exportieren..."));
   // The first export proposes "Report.html", later ones the previous report.
   SaveDialog->selectFile(exportName_.isEmpty() ? QStringLiteral("Report.html") : exportName_);
   if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
@@ -45,9 +45,9 @@ void TMainForm::ExportClick() {
     name += QStringLiteral(".html");
     // The dialog only asked about the name as typed.
     if (QFileInfo::exists(name) &&
-        MsgBox(QStringLiteral("\"%1\" ist bereits vorhanden.\nSoll die Datei ersetzt werden?")
+        MsgBox(tr("\"%1\" ist bereits vorhanden.\nSoll die Datei ersetzt werden?")
                    .arg(QFileInfo(name).fileName()),
-               QStringLiteral("Exportieren"), MB_YESNO | MB_ICONWARNING) != IDYES)
+               tr("Exportieren"), MB_YESNO | MB_ICONWARNING) != IDYES)
       return;
   }
   exportName_ = name;

@@ -46,16 +46,21 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& text, 
   return box;
 }
 
-const char* const SummaryItems[] = {
-    "Belegter Speicherplatz", "Dauer",  "Duplikate", "Durchsuchte Dateien", "Erstellt am",
-    "Gefundene Dateien",      "Version"};
+// Marked only: the translator exists when the dialog is made, not when this table is.
+const char* const SummaryItems[] = {QT_TRANSLATE_NOOP("TOptionsForm", "Belegter Speicherplatz"),
+                                    QT_TRANSLATE_NOOP("TOptionsForm", "Dauer"),
+                                    QT_TRANSLATE_NOOP("TOptionsForm", "Duplikate"),
+                                    QT_TRANSLATE_NOOP("TOptionsForm", "Durchsuchte Dateien"),
+                                    QT_TRANSLATE_NOOP("TOptionsForm", "Erstellt am"),
+                                    QT_TRANSLATE_NOOP("TOptionsForm", "Gefundene Dateien"),
+                                    QT_TRANSLATE_NOOP("TOptionsForm", "Version")};
 }  // namespace
 
 TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& protection)
     : TTntSubForm(owner), forms_(forms), protection_(protection) {
   CentreOverOwnerOnFirstShow();
   setObjectName(QStringLiteral("OptionsForm"));
-  setWindowTitle(QStringLiteral("Optionen"));
+  setWindowTitle(tr("Optionen"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFixedSize(412, 450);
@@ -66,36 +71,34 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
 
   ViewSheet = new QWidget;
   ViewSheet->setObjectName(QStringLiteral("ViewSheet"));
-  PageControl->addTab(ViewSheet, QStringLiteral("Ansicht"));
-  ColorGroupBox = new QGroupBox(QStringLiteral("Farben:"), ViewSheet);
+  PageControl->addTab(ViewSheet, tr("Ansicht"));
+  ColorGroupBox = new QGroupBox(tr("Farben:"), ViewSheet);
   ColorGroupBox->setObjectName(QStringLiteral("ColorGroupBox"));
   ColorGroupBox->setGeometry(16, 16, 355, 124);
   // The specified colours, and on a dark palette colours of the same meaning that can be
   // read there: the palette's own text colour for duplicates.
   SProtected = new TColorSwatch(ColorGroupBox, QStringLiteral("SProtected"), QColor(170, 0, 0),
                                 QColor(255, 128, 128), {16, 24, 30, 20});
-  SProtectedLabel =
-      makeLabel(ColorGroupBox, "SProtectedLabel",
-                QStringLiteral("Dateien, bei denen der Zugriff verweigert wurde"), 60, 28);
+  SProtectedLabel = makeLabel(ColorGroupBox, "SProtectedLabel",
+                              tr("Dateien, bei denen der Zugriff verweigert wurde"), 60, 28);
   SDuplicate = new TColorSwatch(ColorGroupBox, QStringLiteral("SDuplicate"), Qt::black, QColor(),
                                 {16, 56, 30, 20});
   SDuplicateLabel = makeLabel(ColorGroupBox, "SDuplicateLabel",
-                              QStringLiteral("Dateien, die mehrfach vorhanden sind"), 60, 60);
+                              tr("Dateien, die mehrfach vorhanden sind"), 60, 60);
   SGroup = new TColorSwatch(ColorGroupBox, QStringLiteral("SGroup"), QColor(128, 128, 128),
                             QColor(160, 160, 160), {16, 88, 30, 20});
   SGroupLabel = makeLabel(ColorGroupBox, "SGroupLabel",
-                          QStringLiteral("Gruppen, in denen Duplikate aufgelistet werden"), 60, 92);
+                          tr("Gruppen, in denen Duplikate aufgelistet werden"), 60, 92);
   connect(SProtected, &TColorSwatch::Pressed, this, &TOptionsForm::SProtectedMouseDown);
   connect(SDuplicate, &TColorSwatch::Pressed, this, &TOptionsForm::SDuplicateMouseDown);
   connect(SGroup, &TColorSwatch::Pressed, this, &TOptionsForm::SGroupMouseDown);
-  SaveSettings =
-      makeCheckBox(ViewSheet, "SaveSettings", QStringLiteral("Einstellungen dauerhaft speichern"),
-                   {16, 155, 353, 20}, false);
-  UseTrash = makeCheckBox(ViewSheet, "UseTrash",
-                          QStringLiteral("Dateien in den Papierkorb verschieben statt löschen"),
-                          {16, 180, 353, 20}, false);
-  ProtectedDirsLabel = makeLabel(ViewSheet, "ProtectedDirsLabel",
-                                 QStringLiteral("Geschützte Verzeichnisse:"), 16, 212);
+  SaveSettings = makeCheckBox(ViewSheet, "SaveSettings", tr("Einstellungen dauerhaft speichern"),
+                              {16, 155, 353, 20}, false);
+  UseTrash =
+      makeCheckBox(ViewSheet, "UseTrash", tr("Dateien in den Papierkorb verschieben statt löschen"),
+                   {16, 180, 353, 20}, false);
+  ProtectedDirsLabel =
+      makeLabel(ViewSheet, "ProtectedDirsLabel", tr("Geschützte Verzeichnisse:"), 16, 212);
   ProtectedDirs = new QListView(ViewSheet);
   ProtectedDirs->setObjectName(QStringLiteral("ProtectedDirs"));
   ProtectedDirs->setGeometry(16, 232, 353, 88);
@@ -104,11 +107,11 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
   ProtectedDirs->setUniformItemSizes(true);  // a long list is not measured row by row
   ProtectedDirsModel = new ProtectedFoldersModel(protection_, palette(), this);
   ProtectedDirs->setModel(ProtectedDirsModel);
-  AddProtected = new QPushButton(QStringLiteral("Hinzufügen..."), ViewSheet);
+  AddProtected = new QPushButton(tr("Hinzufügen..."), ViewSheet);
   AddProtected->setObjectName(QStringLiteral("AddProtected"));
   AddProtected->setGeometry(143, 328, 110, 25);
   connect(AddProtected, &QPushButton::clicked, this, &TOptionsForm::AddProtectedClick);
-  RemoveProtected = new QPushButton(QStringLiteral("Entfernen"), ViewSheet);
+  RemoveProtected = new QPushButton(tr("Entfernen"), ViewSheet);
   RemoveProtected->setObjectName(QStringLiteral("RemoveProtected"));
   RemoveProtected->setGeometry(259, 328, 110, 25);
   connect(RemoveProtected, &QPushButton::clicked, this, &TOptionsForm::RemoveProtectedClick);
@@ -128,14 +131,13 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
 
   ExportSheet = new QWidget;
   ExportSheet->setObjectName(QStringLiteral("ExportSheet"));
-  PageControl->addTab(ExportSheet, QStringLiteral("Export"));
-  ExportTitleLabel = makeLabel(ExportSheet, "ExportTitleLabel", QStringLiteral("Titel:"), 16, 28);
-  ExportTitle = new QLineEdit(QStringLiteral("Tavinor: Suchergebnisse"), ExportSheet);
+  PageControl->addTab(ExportSheet, tr("Export"));
+  ExportTitleLabel = makeLabel(ExportSheet, "ExportTitleLabel", tr("Titel:"), 16, 28);
+  ExportTitle = new QLineEdit(tr("Tavinor: Suchergebnisse"), ExportSheet);
   ExportTitle->setObjectName(QStringLiteral("ExportTitle"));
   ExportTitle->setGeometry(56, 24, 313, 21);
   ExportTitle->setMaxLength(255);
-  ExporTTntLabel =
-      makeLabel(ExportSheet, "ExporTTntLabel", QStringLiteral("Zusammenfassung:"), 16, 68);
+  ExporTTntLabel = makeLabel(ExportSheet, "ExporTTntLabel", tr("Zusammenfassung:"), 16, 68);
   ExportSummary = new QListWidget(ExportSheet);
   ExportSummary->setObjectName(QStringLiteral("ExportSummary"));
   ExportSummary->setGeometry(16, 96, 353, 93);
@@ -145,30 +147,27 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
   ExportSummary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ExportSummary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (const char* text : SummaryItems) {
-    auto* item = new QListWidgetItem(QString::fromUtf8(text), ExportSummary);
+    auto* item = new QListWidgetItem(tr(text), ExportSummary);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-  PMarkAll =
-      PopupMenu->addAction(QStringLiteral("Alle auswählen"), this, &TOptionsForm::PMarkAllClick);
+  PMarkAll = PopupMenu->addAction(tr("Alle auswählen"), this, &TOptionsForm::PMarkAllClick);
   PMarkAll->setObjectName(QStringLiteral("PMarkAll"));
-  PMarkNon =
-      PopupMenu->addAction(QStringLiteral("Alle abwählen"), this, &TOptionsForm::PMarkNonClick);
+  PMarkNon = PopupMenu->addAction(tr("Alle abwählen"), this, &TOptionsForm::PMarkNonClick);
   PMarkNon->setObjectName(QStringLiteral("PMarkNon"));
   ExportSummary->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ExportSummary, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     PopupMenu->popup(ExportSummary->viewport()->mapToGlobal(at));
   });
-  ExportProtected =
-      makeCheckBox(ExportSheet, "ExportProtected",
-                   QStringLiteral("Dateien auflisten, bei denen der Zugriff verweigert wurde"),
-                   {16, 208, 353, 20}, true);
-  ExportW3C = makeCheckBox(ExportSheet, "ExportW3C", QStringLiteral("W3C-Logo anzeigen"),
-                           {16, 232, 353, 20}, true);
+  ExportProtected = makeCheckBox(ExportSheet, "ExportProtected",
+                                 tr("Dateien auflisten, bei denen der Zugriff verweigert wurde"),
+                                 {16, 208, 353, 20}, true);
+  ExportW3C =
+      makeCheckBox(ExportSheet, "ExportW3C", tr("W3C-Logo anzeigen"), {16, 232, 353, 20}, true);
   SearchSheet = new SearchFilterPage;
-  PageControl->addTab(SearchSheet, QStringLiteral("Suche"));
+  PageControl->addTab(SearchSheet, tr("Suche"));
   PageControl->setCurrentIndex(0);
 
   HTMLHeader = new QListWidget(this);
@@ -177,7 +176,7 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
   HTMLHeader->addItems(DesignedHTMLHeader());
   HTMLHeader->hide();
 
-  ButtonClose = new QPushButton(QStringLiteral("Schließen"), this);
+  ButtonClose = new QPushButton(tr("Schließen"), this);
   ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
   ButtonClose->setGeometry(293, 415, 110, 25);
   connect(ButtonClose, &QPushButton::clicked, this, &TOptionsForm::CloseClick);
@@ -240,7 +239,7 @@ void TOptionsForm::showEvent(QShowEvent* event) {
 void TOptionsForm::AddProtectedClick() {
   // A dialog of its own each time: a completion list that its file view opens late goes
   // with it, instead of staying over this page.
-  QFileDialog dialog(this, QStringLiteral("Verzeichnis schützen"), lastProtected_);
+  QFileDialog dialog(this, tr("Verzeichnis schützen"), lastProtected_);
   dialog.setObjectName(QStringLiteral("FolderDialog"));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);

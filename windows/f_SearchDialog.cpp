@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,7 @@ QString DisplayNameOf(const MountEntry& m) {
   const QString point = QFile::decodeName(m.MountPoint.c_str());
   QString name = m.Label;
   if (name.isEmpty())
-    name = point == QLatin1String("/") ? QStringLiteral("Dateisystem")
+    name = point == QLatin1String("/") ? QCoreApplication::translate("TSearchForm", "Dateisystem")
                                        : point.mid(point.lastIndexOf(u'/') + 1);
   QString text = name + QStringLiteral(" (") + point + u')';
   if (m.Capacity > 0)
@@ -77,17 +78,16 @@ TSearchForm::TSearchForm(QWidget* owner, TForms& forms, TScanObject& scan)
     : TTntSubForm(owner), forms_(forms), scan_(scan) {
   CentreOverOwnerOnFirstShow();
   setObjectName(QStringLiteral("SearchForm"));
-  setWindowTitle(QStringLiteral("Suchen..."));
+  setWindowTitle(tr("Suchen..."));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   // The client area that an outer size of 588 x 529 leaves inside a sizeable frame.
   resize(572, 490);
   setMinimumSize(550, 450);
 
-  DescriptionLabel =
-      new QLabel(QStringLiteral("Wählen Sie hier die Laufwerke oder Verzeichnisse aus, die Sie "
-                                "durchsuchen möchten und bestätigen Sie anschließend mit 'OK'."),
-                 this);
+  DescriptionLabel = new QLabel(tr("Wählen Sie hier die Laufwerke oder Verzeichnisse aus, die Sie "
+                                   "durchsuchen möchten und bestätigen Sie anschließend mit 'OK'."),
+                                this);
   DescriptionLabel->setObjectName(QStringLiteral("DescriptionLabel"));
   DescriptionLabel->setGeometry(16, 12, 425, 40);
   DescriptionLabel->setWordWrap(true);
@@ -99,8 +99,8 @@ TSearchForm::TSearchForm(QWidget* owner, TForms& forms, TScanObject& scan)
   SheetOne->setObjectName(QStringLiteral("SheetOne"));
   SheetTwo = new QWidget;
   SheetTwo->setObjectName(QStringLiteral("SheetTwo"));
-  PageControl->addTab(SheetOne, QStringLiteral("Laufwerke"));
-  PageControl->addTab(SheetTwo, QStringLiteral("Verzeichnisse"));
+  PageControl->addTab(SheetOne, tr("Laufwerke"));
+  PageControl->addTab(SheetTwo, tr("Verzeichnisse"));
   PageControl->setCurrentIndex(0);
   // The pages' contents follow the pages, which follow the tab control only once it
   // is laid out, possibly after FormResize has run.
@@ -108,7 +108,7 @@ TSearchForm::TSearchForm(QWidget* owner, TForms& forms, TScanObject& scan)
   SheetTwo->installEventFilter(this);
 
   driveTree_.OnFreeNode = [this](PNode node) { DriveViewFreeNode(node); };
-  DriveView = new TreeList(driveTree_, {QStringLiteral("Bezeichnung")}, SheetOne);
+  DriveView = new TreeList(driveTree_, {tr("Bezeichnung")}, SheetOne);
   DriveView->setObjectName(QStringLiteral("DriveView"));
   DriveView->setGeometry(8, 8, 513, 313);
   DriveView->setHeaderHidden(true);
@@ -138,10 +138,10 @@ TSearchForm::TSearchForm(QWidget* owner, TForms& forms, TScanObject& scan)
   connect(folderModel_, &QFileSystemModel::directoryLoaded, this,
           [this] { FolderTreeView->scrollTo(FolderTreeView->currentIndex()); });
 
-  ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+  ButtonOK = new QPushButton(tr("OK"), this);
   ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
   ButtonOK->setGeometry(318, 442, 110, 25);
-  ButtonCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+  ButtonCancel = new QPushButton(tr("Abbrechen"), this);
   ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
   ButtonCancel->setGeometry(438, 442, 110, 25);
   // Enter must not start a search that may run for hours.
@@ -154,12 +154,12 @@ TSearchForm::TSearchForm(QWidget* owner, TForms& forms, TScanObject& scan)
 
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-  PSelectHDD = PopupMenu->addAction(QStringLiteral("Festplatten auswählen"));
+  PSelectHDD = PopupMenu->addAction(tr("Festplatten auswählen"));
   PSelectHDD->setObjectName(QStringLiteral("PSelectHDD"));
-  PSelectAll = PopupMenu->addAction(QStringLiteral("Alles auswählen"));
+  PSelectAll = PopupMenu->addAction(tr("Alles auswählen"));
   PSelectAll->setObjectName(QStringLiteral("PSelectAll"));
   PopupMenu->addSeparator();
-  PUnSelectAll = PopupMenu->addAction(QStringLiteral("Nichts auswählen"));
+  PUnSelectAll = PopupMenu->addAction(tr("Nichts auswählen"));
   PUnSelectAll->setObjectName(QStringLiteral("PUnSelectAll"));
   connect(PSelectHDD, &QAction::triggered, this, &TSearchForm::PSelectHDDClick);
   connect(PSelectAll, &QAction::triggered, this, &TSearchForm::PSelectAllClick);

@@ -39,9 +39,9 @@ TStatusForm::TStatusForm(QWidget* owner, TForms& forms, TScanObject& scan)
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFixedSize(541, 220);
 
-  StatusLabel = makeLabel(this, "StatusLabel", QStringLiteral("Status:"), 16, 12);
+  StatusLabel = makeLabel(this, "StatusLabel", tr("Status:"), 16, 12);
   StatusLabelContent = makeLabel(this, "StatusLabelContent", QStringLiteral("..."), 120, 12);
-  TimeLabel = makeLabel(this, "TimeLabel", QStringLiteral("Verstrichene Zeit:"), 16, 36);
+  TimeLabel = makeLabel(this, "TimeLabel", tr("Verstrichene Zeit:"), 16, 36);
   TimeLabelContent = makeLabel(this, "TimeLabelContent", QStringLiteral("..."), 120, 36);
   ImageSearch = new QLabel(this);
   ImageSearch->setObjectName(QStringLiteral("ImageSearch"));
@@ -54,19 +54,19 @@ TStatusForm::TStatusForm(QWidget* owner, TForms& forms, TScanObject& scan)
   ProgressBar->setValue(0);
   ProgressBar->setTextVisible(false);
 
-  GroupBox = new QGroupBox(QStringLiteral("Vergleiche:"), this);
+  GroupBox = new QGroupBox(tr("Vergleiche:"), this);
   GroupBox->setObjectName(QStringLiteral("GroupBox"));
   GroupBox->setGeometry(16, 92, 505, 75);
-  FileOneLabel = makeLabel(GroupBox, "FileOneLabel", QStringLiteral("1.Datei:"), 12, 24);
-  FileTwoLabel = makeLabel(GroupBox, "FileTwoLabel", QStringLiteral("2.Datei:"), 12, 47);
+  FileOneLabel = makeLabel(GroupBox, "FileOneLabel", tr("1.Datei:"), 12, 24);
+  FileTwoLabel = makeLabel(GroupBox, "FileTwoLabel", tr("2.Datei:"), 12, 47);
   FileOneLabelContent = makeLabel(GroupBox, "FileOneLabelContent", QStringLiteral("..."), 60, 24);
   FileTwoLabelContent = makeLabel(GroupBox, "FileTwoLabelContent", QStringLiteral("..."), 60, 47);
   for (QLabel* value : {FileOneLabelContent, FileTwoLabelContent})
     value->resize(437, 18);
 
-  PauseButton = makeButton(this, "PauseButton", QStringLiteral("Pause"), {16, 180, 161, 25});
-  StopButton = makeButton(this, "StopButton", QStringLiteral("Stop"), {190, 180, 160, 25});
-  CancelButton = makeButton(this, "CancelButton", QStringLiteral("Schließen"), {360, 180, 159, 25});
+  PauseButton = makeButton(this, "PauseButton", tr("Pause"), {16, 180, 161, 25});
+  StopButton = makeButton(this, "StopButton", tr("Stop"), {190, 180, 160, 25});
+  CancelButton = makeButton(this, "CancelButton", tr("Schließen"), {360, 180, 159, 25});
   connect(PauseButton, &QPushButton::clicked, this, &TStatusForm::PauseClick);
   connect(StopButton, &QPushButton::clicked, this, &TStatusForm::StopClick);
   connect(CancelButton, &QPushButton::clicked, this, &TStatusForm::CloseClick);
@@ -106,7 +106,7 @@ void TStatusForm::StopClick() {
   if (s.Paused)
     s.PauseTicks += s.Now() - s.PauseStart;
   s.Paused = false;
-  PauseButton->setText(QStringLiteral("Pause"));
+  PauseButton->setText(tr("Pause"));
 }
 
 void TStatusForm::PauseClick() {
@@ -114,10 +114,10 @@ void TStatusForm::PauseClick() {
   s.Paused = !s.Paused;
   if (s.Paused) {
     s.PauseStart = s.Now();
-    PauseButton->setText(QStringLiteral("Fortsetzen"));
+    PauseButton->setText(tr("Fortsetzen"));
   } else {
     s.PauseTicks += s.Now() - s.PauseStart;
-    PauseButton->setText(QStringLiteral("Pause"));
+    PauseButton->setText(tr("Pause"));
   }
 }
 
@@ -194,7 +194,7 @@ int TStatusForm::ProgressPosition() const {
 
 void TStatusForm::ShowProgress(int percent) {
   ProgressBar->setValue(percent);
-  setWindowTitle(QStringLiteral("Status: %1%").arg(percent));
+  setWindowTitle(tr("Status: %1%").arg(percent));
   SetApplicationTitle(QStringLiteral("%1% - Tavinor").arg(percent));
 }
 

@@ -11,7 +11,7 @@
 TSumForm::TSumForm(QWidget* owner) : TTntSubForm(owner) {
   CentreOverOwnerOnFirstShow();
   setObjectName(QStringLiteral("SumForm"));
-  setWindowTitle(QStringLiteral("Zusammenfassung"));
+  setWindowTitle(tr("Zusammenfassung"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFixedSize(382, 235);
@@ -25,7 +25,7 @@ TSumForm::TSumForm(QWidget* owner) : TTntSubForm(owner) {
   palette.setColor(QPalette::Base, palette.color(QPalette::Button));
   Memo->setPalette(palette);
 
-  ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+  ButtonOK = new QPushButton(tr("OK"), this);
   ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
   ButtonOK->setGeometry(145, 194, 110, 25);
   ButtonOK->setAutoDefault(false);
@@ -35,13 +35,12 @@ TSumForm::TSumForm(QWidget* owner) : TTntSubForm(owner) {
 
 void TSumForm::Fill(const TScanObject& scan) {
   Memo->clear();
-  Memo->appendPlainText(QStringLiteral("Gefundene Dateien: ") + FormatCount(scan.FilesFound));
-  Memo->appendPlainText(QStringLiteral("Durchsuchte Dateien: ") + FormatCount(scan.ComparedCount));
-  Memo->appendPlainText(QStringLiteral("Duplikate: ") + FormatCount(scan.CountNodes(nkDuplicate)));
+  Memo->appendPlainText(tr("Gefundene Dateien: ") + FormatCount(scan.FilesFound));
+  Memo->appendPlainText(tr("Durchsuchte Dateien: ") + FormatCount(scan.ComparedCount));
+  Memo->appendPlainText(tr("Duplikate: ") + FormatCount(scan.CountNodes(nkDuplicate)));
   Memo->appendPlainText(QString());
-  Memo->appendPlainText(QStringLiteral("Belegter Speicherplatz: ") +
-                        FormatSize(scan.SumSizes(nkDuplicate)));
-  Memo->appendPlainText(QStringLiteral("Dauer: ") + FormatDuration(int32_t(scan.ElapsedSeconds)));
+  Memo->appendPlainText(tr("Belegter Speicherplatz: ") + FormatSize(scan.SumSizes(nkDuplicate)));
+  Memo->appendPlainText(tr("Dauer: ") + FormatDuration(int32_t(scan.ElapsedSeconds)));
 }
 
 void TSumForm::OKClick() {

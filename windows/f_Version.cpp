@@ -5,23 +5,25 @@
 #include "windows/ShowFormLazy.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
-const char* const Notice =
+const char* const Notice = QT_TRANSLATE_NOOP(
+    "TVersionForm",
     "Tavinor sucht in den gewählten Ordnern nach Dateien mit gleichem Inhalt und zeigt sie "
     "nach Gruppen geordnet an. Während der Suche werden Dateien nur gelesen, nie verändert. "
     "Gelöscht wird ausschließlich, was Sie selbst ausgewählt und ausdrücklich bestätigt "
     "haben. Das Programm wird ohne jede Gewährleistung bereitgestellt; prüfen Sie vor dem "
-    "Löschen, welche Kopie Sie behalten möchten.";
+    "Löschen, welche Kopie Sie behalten möchten.");
 }  // namespace
 
 TVersionForm::TVersionForm(QWidget* owner) : TTntSubForm(owner) {
   CentreOverOwnerOnFirstShow();
   setObjectName(QStringLiteral("VersionForm"));
-  setWindowTitle(QStringLiteral("Version"));
+  setWindowTitle(tr("Version"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFixedWidth(442);
@@ -33,17 +35,17 @@ TVersionForm::TVersionForm(QWidget* owner) : TTntSubForm(owner) {
 
   InfoLabel = new QLabel(this);
   InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
-  InfoLabel->setText(QStringLiteral("Tavinor v" TAVINOR_VERSION "\n"
-                                    "Findet doppelte Dateien für Linux-Desktops\n"
-                                    "Stand: 15. Dezember 2026"));
+  InfoLabel->setText(QStringLiteral("Tavinor v" TAVINOR_VERSION "\n") +
+                     tr("Findet doppelte Dateien für Linux-Desktops") + u'\n' +
+                     tr("Stand: 15. Dezember 2026"));
   InfoLabel->move(70, 24);
   InfoLabel->adjustSize();
 
-  CopyrightLabel = new QLabel(QString::fromUtf8(Notice), this);
+  CopyrightLabel = new QLabel(tr(Notice), this);
   CopyrightLabel->setObjectName(QStringLiteral("CopyrightLabel"));
   CopyrightLabel->move(24, 80);
 
-  Button = new QPushButton(QStringLiteral("OK"), this);
+  Button = new QPushButton(tr("OK"), this);
   Button->setObjectName(QStringLiteral("Button"));
   Button->resize(110, 25);
   Button->setAutoDefault(false);
