@@ -12,22 +12,16 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QWidget>
 
-TApplication::TApplication() {
+TApplication::TApplication(Language language) : texts_(language) {
+  texts_.Install();
   // The program ends through the main window's close sequence only. The main window is
   // hidden during a search, so closing the progress window would otherwise end it all.
   QApplication::setQuitOnLastWindowClosed(false);
   // Where the desktop offers no program choice or properties window, the program's own.
   shellDialogs_ = std::make_unique<ShellDialogs>();
   SetOwnShellWindows(shellDialogs_.get());
-  qtTexts_ = std::make_unique<QTranslator>();
-  if (qtTexts_->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(qtTexts_.get());
   main_ = std::make_unique<TMainForm>(forms_);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/tavinor.png")));
   forms_.MainForm = main_.get();
@@ -49,7 +43,6 @@ TApplication::~TApplication() {
   options_.reset();
   status_.reset();
   main_.reset();
-  QCoreApplication::removeTranslator(qtTexts_.get());
   SetOwnShellWindows(nullptr);
 }
 

@@ -2,6 +2,7 @@
 // event loop until the main window closes.
 #pragma once
 
+#include "app/ProgramLanguage.h"
 #include "windows/Forms.h"
 
 #include <memory>
@@ -10,7 +11,8 @@
 
 class TApplication {
 public:
-  TApplication();
+  // In the desktop's language unless told otherwise.
+  explicit TApplication(Language language = DesktopLanguage());
   ~TApplication();
 
   // Shows the main window, searches the folders (if any) or opens the saved result (if
@@ -19,8 +21,8 @@ public:
   TForms& Forms() { return forms_; }
 
 private:
-  // Qt's own dialogs and menus (file and colour choosers, edit menus) in German too.
-  std::unique_ptr<class QTranslator> qtTexts_;
+  // Ours and Qt's own (file and colour choosers, edit menus), in one language.
+  ProgramTexts texts_;
   std::unique_ptr<class ShellDialogs> shellDialogs_;
   TForms forms_;
   std::unique_ptr<class TMainForm> main_;

@@ -4,20 +4,41 @@
 #include "engine/MountInfo.h"
 #include "engine/RootFolder.h"
 
+#include <QtGlobal>
 #include <optional>
 
 namespace {
 
-const char* const Usage =
-    "Aufruf: tavinor [VERZEICHNIS...]\n"
-    "       tavinor --open DATEI";
+const char* const Usage = QT_TRANSLATE_NOOP("CommandLine",
+                                            "Aufruf: tavinor [VERZEICHNIS...]\n"
+                                            "       tavinor --open DATEI");
 
-CommandLine Failed(const std::string& why) {
-  CommandLine line;
-  line.action = CommandLine::Action::Error;
-  line.error = "tavinor: " + why + "\n" + Usage + "\nMehr mit: tavinor --help\n";
-  return line;
+// The arguments are bytes of any kind; they go into the text as they are.
+std::string Fill(const QString& pattern, const std::string& argument = {}) {
+  std::string text = pattern.toStdString();
+  const size_t at = text.find("%1");
+  if (at != std::string::npos)
+    text.replace(at, 2, argument);
+  return text;
 }
+
+class Failure {
+public:
+  explicit Failure(const ProgramTexts& texts) : texts_(texts) {}
+  CommandLine operator()(const char* why, const std::string& argument = {}) const {
+    CommandLine line;
+    line.action = CommandLine::Action::Error;
+    line.error = "tavinor: " + Fill(texts_.Text("CommandLine", why), argument) + "\n" +
+                 Fill(texts_.Text("CommandLine", Usage)) + "\n" +
+                 Fill(texts_.Text("CommandLine", QT_TRANSLATE_NOOP("CommandLine",
+                                                                   "Mehr mit: tavinor --help"))) +
+                 "\n";
+    return line;
+  }
+
+private:
+  const ProgramTexts& texts_;
+};
 
 // Absolute: relative to workingDir, if there is one.
 std::string Absolute(const std::string& argument, const std::string& workingDir) {
@@ -29,7 +50,8 @@ std::string Absolute(const std::string& argument, const std::string& workingDir)
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                             const std::string& workingDir) {
+                             const std::string& workingDir, const ProgramTexts& texts) {
+  const Failure Failed(texts);
   CommandLine line;
   std::optional<MountInfo> mounts;
   bool options = true;
@@ -51,24 +73,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       std::string file;
       if (argument == "--open") {
         if (i + 1 == arguments.size())
-          return Failed("Die Option \"--open\" braucht eine Datei.");
+          return Failed(QT_TRANSLATE_NOOP("CommandLine", "Die Option \"--open\" braucht eine Datei."));
         file = arguments[++i];
       } else {
         file = argument.substr(7);
       }
       if (!line.open.empty())
-        return Failed("Die Option \"--open\" darf nur einmal angegeben werden.");
+        return Failed(QT_TRANSLATE_NOOP("CommandLine",
+                                      "Die Option \"--open\" darf nur einmal angegeben werden."));
       if (file.empty())
-        return Failed("Die Option \"--open\" braucht eine Datei.");
+        return Failed(QT_TRANSLATE_NOOP("CommandLine", "Die Option \"--open\" braucht eine Datei."));
       line.open = Absolute(file, workingDir);
       if (!mounts)
         mounts = MountInfo::OfThisProcess();
       // Found as a folder is: links followed step by step, a mount that may hang untouched.
       switch (FindRootFolder(line.open, &*mounts).state) {
       case RootFolder::State::Missing:
-        return Failed("\"" + file + "\" gibt es nicht.");
+        return Failed(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" gibt es nicht."), file);
       case RootFolder::State::Folder:
-        return Failed("\"" + file + "\" ist keine Datei.");
+        return Failed(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" ist keine Datei."), file);
       case RootFolder::State::NotFolder:
       case RootFolder::State::MayHang:
         break;
@@ -76,9 +99,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       continue;
     }
     if (options && argument.size() > 1 && argument[0] == '-')
-      return Failed("Unbekannte Option \"" + argument + "\".");
+      return Failed(QT_TRANSLATE_NOOP("CommandLine", "Unbekannte Option \"%1\"."), argument);
     if (argument.empty())
-      return Failed("Ein leeres Argument ist kein Verzeichnis.");
+      return Failed(QT_TRANSLATE_NOOP("CommandLine", "Ein leeres Argument ist kein Verzeichnis."));
     // Without a working folder (gone, or out of reach), a relative folder leads nowhere.
     const std::string folder = Absolute(argument, workingDir);
     // Step by step, so that no path is too long; a folder on a mount that may hang is
@@ -87,9 +110,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       mounts = MountInfo::OfThisProcess();
     switch (FindRootFolder(folder, &*mounts).state) {
     case RootFolder::State::Missing:
-      return Failed("\"" + argument + "\" gibt es nicht.");
+      return Failed(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" gibt es nicht."), argument);
     case RootFolder::State::NotFolder:
-      return Failed("\"" + argument + "\" ist kein Verzeichnis.");
+      return Failed(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" ist kein Verzeichnis."), argument);
     case RootFolder::State::Folder:
     case RootFolder::State::MayHang:
       break;
@@ -97,14 +120,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     line.folders.push_back(folder);
   }
   if (!line.open.empty() && !line.folders.empty())
-    return Failed(
-        "Ein gespeichertes Ergebnis kann nicht zusammen mit Verzeichnissen geöffnet werden.");
+    return Failed(QT_TRANSLATE_NOOP(
+        "CommandLine",
+        "Ein gespeichertes Ergebnis kann nicht zusammen mit Verzeichnissen geöffnet werden."));
   return line;
 }
 
-std::string HelpText() {
-  return std::string(Usage) +
-         "\n"
+std::string HelpText(const ProgramTexts& texts) {
+  return Fill(texts.Text("CommandLine", Usage)) + "\n" +
+         Fill(texts.Text(
+             "CommandLine",
+             QT_TRANSLATE_NOOP(
+                 "CommandLine",
          "Findet doppelte Dateien: Dateien gleicher Größe werden Byte für Byte verglichen,\n"
          "jede Gruppe gleicher Dateien wird angezeigt, die größten zuerst.\n"
          "\n"
@@ -115,7 +142,7 @@ std::string HelpText() {
          "      --version       die Version anzeigen und beenden\n"
          "      --open DATEI    ein gespeichertes Ergebnis öffnen, wie mit\n"
          "                      \"Datei > Ergebnisse öffnen...\"\n"
-         "  --                  alle weiteren Argumente sind Verzeichnisse\n";
+         "  --                  alle weiteren Argumente sind Verzeichnisse\n")));
 }
 
 std::string VersionText() {

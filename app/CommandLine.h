@@ -2,6 +2,8 @@
 // help or the version.
 #pragma once
 
+#include "app/ProgramLanguage.h"
+
 #include <string>
 #include <vector>
 
@@ -10,16 +12,17 @@ struct CommandLine {
   Action action = Action::Start;
   std::vector<std::string> folders;  // absolute, as given otherwise
   std::string open;                  // a saved result (--open), absolute; empty for none
-  std::string error;                 // German, for standard error
+  std::string error;                 // in the program's language, for standard error
 };
 
 // Reads the arguments after the program's name. Relative folders and files are taken from
 // workingDir (none when it is empty); an argument that is no folder, a result file that is
 // missing or a folder, --open given twice or with folders, or an option it does not know, is
-// an error. Folders and files on a mount that may hang are taken unseen.
+// an error, told in the language of texts. Folders and files on a mount that may hang are
+// taken unseen.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                             const std::string& workingDir);
+                             const std::string& workingDir, const ProgramTexts& texts);
 
 // What --help and --version print.
-std::string HelpText();
+std::string HelpText(const ProgramTexts& texts);
 std::string VersionText();

@@ -14,12 +14,14 @@ int main(int argc, char** argv) {
   // Before Qt starts: help, the version and a wrong argument need no window, nor a screen.
   // Allocated: a working folder may be longer than PATH_MAX.
   char* cwd = ::getcwd(nullptr, 0);
-  const CommandLine line =
-      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), cwd ? cwd : "");
+  const Language language = DesktopLanguage();
+  const ProgramTexts texts(language);
+  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                            cwd ? cwd : "", texts);
   std::free(cwd);
   switch (line.action) {
   case CommandLine::Action::Help:
-    std::fputs(HelpText().c_str(), stdout);
+    std::fputs(HelpText(texts).c_str(), stdout);
     return 0;
   case CommandLine::Action::Version:
     std::fputs(VersionText().c_str(), stdout);
@@ -37,6 +39,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Tavinor"));
   QApplication::setOrganizationName(QStringLiteral("Orv"));
   QApplication::setDesktopFileName(QStringLiteral("tavinor"));
-  TApplication tavinor;
+  TApplication tavinor(language);
   return tavinor.Run(line.folders, line.open);
 }

@@ -14,6 +14,16 @@ __extension__ using Int128 = __int128;
 
 constexpr int64_t kMsPerDay = 86400000;
 
+struct FigureStyle {
+  QString countSeparator = QStringLiteral(".");
+  QString byteUnit = QStringLiteral("Byte");
+};
+
+FigureStyle& Style() {
+  static FigureStyle style;
+  return style;
+}
+
 // Day 0 of TDateTime.
 const QDate& EpochDate() {
   static const QDate epoch(1899, 12, 30);
@@ -60,7 +70,7 @@ QString TimeSeparator() {
 }
 
 QString FormatSize(int64_t size) {
-  static const char* const kUnits[] = {"Byte", "KB", "MB", "GB", "TB"};
+  static const char* const kUnits[] = {nullptr, "KB", "MB", "GB", "TB"};
   if (size < 0)
     return QString();
 
@@ -82,20 +92,25 @@ QString FormatSize(int64_t size) {
     number = QString::number(size);
   else
     number = FixedDecimals(scaled, steps == 4 ? 3 : 2, QLocale().decimalPoint());
-  return number + u' ' + QLatin1String(kUnits[steps]);
+  return number + u' ' + (steps == 0 ? Style().byteUnit : QLatin1String(kUnits[steps]));
+}
+
+void SetFigureStyle(const QString& countSeparator, const QString& byteUnit) {
+  Style() = FigureStyle{countSeparator, byteUnit};
 }
 
 QString FormatCount(int64_t count) {
   // Magnitude in unsigned so that INT64_MIN has one too.
   uint64_t magnitude = count < 0 ? 0 - static_cast<uint64_t>(count) : static_cast<uint64_t>(count);
   const QString digits = QString::number(magnitude);
+  const QString& separator = Style().countSeparator;
   QString out;
   out.reserve(digits.size() + digits.size() / 3 + 1);
   if (count < 0)
     out += u'-';
   for (qsizetype i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0)
-      out += u'.';
+      out += separator;
     out += digits[i];
   }
   return out;

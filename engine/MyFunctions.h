@@ -19,8 +19,14 @@ struct FileTime {
 // separator is that of the default QLocale.
 QString FormatSize(int64_t size);
 
-// Digits grouped by "." whatever the locale: 1234567 gives "1.234.567".
+// Digits grouped in threes: 1234567 gives "1.234.567" with the German texts whatever the
+// locale, or the locale's grouping (e.g. "1,234,567") with the English ones.
 QString FormatCount(int64_t count);
+
+// How figures read in the program's language: the separator FormatCount puts between
+// groups of three digits ("." unless set) and FormatSize's word for bytes ("Byte" unless
+// set). Set when the program picks its language, before any thread formats a figure.
+void SetFigureStyle(const QString& countSeparator, const QString& byteUnit);
 
 // "hh:mm:ss" with at least two digits each, hours not capped; empty when negative.
 QString FormatDuration(int32_t seconds);

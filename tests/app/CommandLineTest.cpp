@@ -24,6 +24,11 @@ namespace {
 
 using Action = CommandLine::Action;
 
+const ProgramTexts& German() {
+  static const ProgramTexts texts(Language::German);
+  return texts;
+}
+
 TEST(CommandLine, Table) {
   TempTree tree;
   const std::string root = tree.Dir("Fotos");  // ends with '/'
@@ -56,7 +61,7 @@ TEST(CommandLine, Table) {
       {{deep + FolderChain::Files[0]}, Action::Error, {}, "ist kein Verzeichnis."},
   };
   for (const auto& c : cases) {
-    const CommandLine line = ParseCommandLine(c.arguments, tree.Root());
+    const CommandLine line = ParseCommandLine(c.arguments, tree.Root(), German());
     const std::string what = c.arguments.empty() ? "(none)" : c.arguments.front().substr(0, 40);
     EXPECT_EQ(line.action, c.action) << what;
     EXPECT_EQ(line.folders, c.folders) << what;
@@ -89,7 +94,7 @@ TEST(CommandLine, OpenTakesOneSavedResultAndNoFolders) {
       {{root, "--open", saved}, "", "nicht zusammen mit Verzeichnissen"},
   };
   for (const auto& c : cases) {
-    const CommandLine line = ParseCommandLine(c.arguments, tree.Root());
+    const CommandLine line = ParseCommandLine(c.arguments, tree.Root(), German());
     const std::string what = c.arguments.back();
     if (c.error.empty()) {
       EXPECT_EQ(line.action, Action::Start) << what << ": " << line.error;
@@ -114,7 +119,7 @@ TEST(CommandLine, TheResultGivenIsShownOnceTheWindowIsUp) {
     result.Groups[0].Members.push_back({RecordOf(tree.Root() + folder, "Lied.mp3"), true, false});
   const std::string saved = tree.Root() + "Lieder.tavinor";
   ASSERT_EQ(WriteResultFile(saved, result), 0);
-  const CommandLine line = ParseCommandLine({"--open", "Lieder.tavinor"}, tree.Root());
+  const CommandLine line = ParseCommandLine({"--open", "Lieder.tavinor"}, tree.Root(), German());
   ASSERT_EQ(line.action, Action::Start) << line.error;
 
   TApplication app;
@@ -140,13 +145,20 @@ struct Outcome {
   int code;
   QString out, err;
 };
-// In folder, when given (a working folder of any length).
-Outcome RunProgram(const QStringList& arguments, const std::string& folder = {}) {
+// In folder, when given (a working folder of any length); on a desktop whose LANG is lang,
+// when given, and German otherwise.
+Outcome RunProgram(const QStringList& arguments, const std::string& folder = {},
+                   const QString& lang = {}) {
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
   env.remove("QT_QPA_PLATFORM");
+  if (!lang.isEmpty()) {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+      env.remove(name);
+    env.insert("LANG", lang);
+  }
   program.setProcessEnvironment(env);
   // The program inherits the working folder, which is entered relative to the one before.
   const int before = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -192,6 +204,24 @@ TEST(CommandLine, TheProgramAnswersWithoutAWindow) {
   }
 }
 
+// On an English desktop the help and the errors are English.
+TEST(CommandLine, TheProgramAnswersInTheDesktopsLanguage) {
+  const Outcome help = RunProgram({"--help"}, {}, "en_US.UTF-8");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_TRUE(help.out.startsWith("Usage: tavinor [FOLDER...]\n       tavinor --open FILE\n"
+                                  "Finds duplicate files"))
+      << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains("\"File > Open results...\"")) << help.out.toStdString();
+  const Outcome missing = RunProgram({"/gibt/es/nicht"}, {}, "en_GB.UTF-8");
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_EQ(missing.err, "tavinor: \"/gibt/es/nicht\" does not exist.\n"
+                         "Usage: tavinor [FOLDER...]\n       tavinor --open FILE\n"
+                         "More with: tavinor --help\n");
+  // German as the first language the program speaks.
+  const Outcome german = RunProgram({"--help"}, {}, "de_AT.UTF-8");
+  EXPECT_TRUE(german.out.startsWith("Aufruf: tavinor [VERZEICHNIS...]\n")) << german.out.toStdString();
+}
+
 // Started in a working folder longer than PATH_MAX, the program finds a folder there by
 // its relative name and still names one that is missing. Past the command line it wants a
 // screen, which it has not: that ends it otherwise than with the command line's status 2.
@@ -223,7 +253,8 @@ TEST(CommandLine, AFolderOnAMountThatNeverAnswersHangsNothing) {
   tree.File("lokal/a.txt", "gleich");
   tree.File("lokal/b.txt", "gleich");
   const CommandLine line =
-      ParseCommandLine({"lokal", "zum-server", server.Dir() + "Fotos"}, tree.Root());
+      ParseCommandLine({"lokal", "zum-server", server.Dir() + "Fotos"}, tree.Root(),
+                       German());
   ASSERT_EQ(line.action, Action::Start) << line.error;
   EXPECT_EQ(line.folders,
             (std::vector<std::string>{tree.Root() + "lokal", tree.Root() + "zum-server",

@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
   // Offscreen unless a person asked for a real display (screenshots under Xvfb).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The tests read the texts as written, in German, whatever the desktop speaks; those that
+  // ask for the desktop's language are run with one set for them.
+  if (qEnvironmentVariableIsEmpty("TAVINOR_TEST_DESKTOP_LANGUAGE"))
+    qputenv("LANGUAGE", "de");
   QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);
   // Every test process has a settings file of its own, never the user's.

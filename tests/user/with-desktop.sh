@@ -21,6 +21,12 @@ if [ -n "${TAVINOR_TEST_SCALE:-}" ]; then
   screen=2560x1600
 fi
 export QT_QPA_PLATFORM=xcb
+# TAVINOR_TEST_LANG=en_US.UTF-8 runs the program on a desktop set to that language alone
+# (the tests read German otherwise).
+if [ -n "${TAVINOR_TEST_LANG:-}" ]; then
+  unset LANGUAGE LC_ALL LC_MESSAGES
+  export LANG="$TAVINOR_TEST_LANG" TAVINOR_TEST_DESKTOP_LANGUAGE=1
+fi
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
