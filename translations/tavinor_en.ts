@@ -1436,7 +1436,7 @@ Do you want to replace it?</translation>
     <name>TVersionForm</name>
     <message>
         <source>Tavinor sucht in den gewählten Ordnern nach Dateien mit gleichem Inhalt und zeigt sie nach Gruppen geordnet an. Während der Suche werden Dateien nur gelesen, nie verändert. Gelöscht wird ausschließlich, was Sie selbst ausgewählt und ausdrücklich bestätigt haben. Das Programm wird ohne jede Gewährleistung bereitgestellt; prüfen Sie vor dem Löschen, welche Kopie Sie behalten möchten.</source>
-        <translation>Tavinor searches the chosen folders for files with identical content and lists them in groups. During the search files are only read, never changed. Nothing is deleted unless you have selected it yourself and explicitly confirmed it. The program comes without any warranty; before deleting, check which copy you want to keep.</translation>
+        <translation>Tavinor searches the chosen folders for files with identical content and lists them in groups. During the search, files are only read, never changed. Nothing is deleted unless you have selected it yourself and explicitly confirmed it. The program comes without any warranty; before deleting, check which copy you want to keep.</translation>
     </message>
     <message>
         <source>Version</source>
