@@ -24,7 +24,7 @@ enum RegKind : uint32_t {
 };
 
 // A read of a value whose kind is not the one asked for, or a write under a name the file
-// cannot hold; what() and Message() are the German text shown to the user.
+// cannot hold; what() and Message() are the text shown to the user, in the program's language.
 class RegistryError : public std::runtime_error {
 public:
   explicit RegistryError(const QString& message);
@@ -110,16 +110,16 @@ public:
   // gone. A line that cannot be read is passed over (see Skipped()) and the rest is loaded.
   // A file that cannot be read as a whole (not text, not starting with the header, its last
   // line cut off) or one too large to be settings (over MaxFileSize) leaves the store empty
-  // and gives Damaged; Problem() then says where ("Zeile N: ...") and what, in German, as a
-  // sentence.
+  // and gives Damaged; Problem() then says where ("Zeile N: ...") and what, in the program's
+  // language, as a sentence.
   static constexpr qint64 MaxFileSize = qint64(16) << 20;
   LoadResult Load();
   QString Problem() const { return problem_; }
 
   // A line that the last Load or FromText passed over: its number (from 1), its text
   // trimmed and cut to MaxSkippedText characters (of a value continued over several lines,
-  // the first), and why, in German, as a sentence. A value under a section line that cannot
-  // be read is passed over too: its key is unknown.
+  // the first), and why, in the program's language, as a sentence. A value under a section
+  // line that cannot be read is passed over too: its key is unknown.
   struct SkippedLine {
     qsizetype Line;
     QString Text;
@@ -146,7 +146,7 @@ public:
   bool PutBack(const QString& aside);
   // Writes all keys atomically: a temporary file beside the target, flushed to disk, renamed
   // over it; the old file stays whole when anything fails. Creates the folder if needed.
-  // Never writes a file that Load would refuse as too large. False with a German reason,
+  // Never writes a file that Load would refuse as too large. False with a reason for the user,
   // the system's included, in *error on failure.
   bool Save(QString* error = nullptr) const;
 

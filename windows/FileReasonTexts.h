@@ -5,5 +5,5 @@
 
 #include <QString>
 
-// The reason in German, without a final full stop.
+// The reason in the program's language, without a final full stop.
 QString ReasonText(const Refusal& why);

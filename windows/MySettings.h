@@ -30,7 +30,7 @@ void DeleteSettings(TForms& forms);
 // "310,85,120,140,140,450,": the result list's column widths by column index.
 QString ColumnWidthsToText(TForms& forms);
 // Applies such a text when it has one number per column; throws std::runtime_error (with
-// the German text for the user) at the first item that is not a number.
+// the text for the user) at the first item that is not a number.
 void ColumnWidthsFromText(TForms& forms, const QString& text);
 // "1101111": one character per summary item, "1" ticked.
 QString SummaryFlagsToText(TForms& forms);
