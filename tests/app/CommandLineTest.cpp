@@ -12,6 +12,7 @@
 #include "windows/f_Status.h"
 
 #include <gtest/gtest.h>
+#include <QEvent>
 #include <unistd.h>
 #include <QLabel>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -107,6 +109,18 @@ TEST(CommandLine, OpenTakesOneSavedResultAndNoFolders) {
   }
 }
 
+class ShowWatch : public QObject {
+ public:
+  explicit ShowWatch(std::function<void()> shown) : shown_(std::move(shown)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) shown_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> shown_;
+};
+
 // The result given on the command line is opened once the main window is up, as the menu
 // opens one.
 TEST(CommandLine, TheResultGivenIsShownOnceTheWindowIsUp) {
@@ -124,14 +138,17 @@ TEST(CommandLine, TheResultGivenIsShownOnceTheWindowIsUp) {
 
   TApplication app;
   TMainForm* main = app.Forms().MainForm;
-  bool shownFirst = false;
+  // Looked at the moment the window is shown, not on a timer that a busy machine may
+  // let slip past it.
+  bool shown = false, shownFirst = false;
+  ShowWatch watch([&] {
+    if (!shown) shownFirst = main->Tree().FirstNode() == NoNode;
+    shown = true;
+  });
+  main->installEventFilter(&watch);
   QTimer user;
   QObject::connect(&user, &QTimer::timeout, [&] {
-    if (main->Tree().FirstNode() == NoNode) {
-      shownFirst = shownFirst || main->isVisible();
-      return;
-    }
-    main->close();
+    if (main->Tree().FirstNode() != NoNode) main->close();
   });
   user.start(10);
   EXPECT_EQ(app.Run(line.folders, line.open), 0);
