@@ -49,6 +49,7 @@ void TScanObject::Execute() {
     if (openFileLimit_ == 0)
       openFileLimit_ = RaiseOpenFileLimit();
     walked_.clear();
+    walkFolders_ = FolderIndex();
     searchedRoots_.clear();
     learned_.clear();
     learnedNew_ = false;
@@ -88,6 +89,7 @@ void TScanObject::Execute() {
     GroupDeniedFiles();
     RemoveSizeGroups();
     MarkSharedBlocks();
+    AddFolderGroups();
     EndSearch();
   }
   Stopped = true;
@@ -214,9 +216,12 @@ void TScanObject::markRows() {
   if (!Tree)
     return;
   Tree->ForEachNode([&](PNode n) {
-    if (Tree->GetNodeKind(n) != nkDuplicate)
+    const NodeKind kind = Tree->GetNodeKind(n);
+    if (kind != nkDuplicate && kind != nkFolderCopy)
       return;
-    if (protection_->Covering(Tree->NodeData(n)->Dir).empty()) {
+    if ((kind == nkDuplicate ? protection_->Covering(Tree->NodeData(n)->Dir)
+                             : protectedInFolder(n))
+            .empty()) {
       Tree->SetCheckType(n, ctCheckBox);
     } else {
       Tree->SetCheckState(n, csUncheckedNormal);
@@ -231,7 +236,24 @@ const std::string& TScanObject::ProtectedBy(PNode node) {
     return none;
   // Every file row, unreadable ones too: a check box is only what the list shows.
   const NodeKind kind = Tree->GetNodeKind(node);
+  if (kind == nkFolderCopy)
+    return protectedInFolder(node);
   if (kind != nkDuplicate && kind != nkDenied)
     return none;
   return protection_->Covering(Tree->NodeData(node)->Dir);
+}
+
+const std::string& TScanObject::protectedInFolder(PNode row) {
+  static const std::string none;
+  const uint32_t folder = FolderOfRow(row);
+  if (folder == FolderIndex::NoFolder)
+    return none;
+  // Protected above the folder, or anywhere in it: removing the copy would touch it.
+  const std::string* found = nullptr;
+  folderCopies_.ForEachFolderIn(folder, [&](uint32_t f) {
+    if (!found)
+      if (const std::string& p = protection_->Covering(folderCopies_.FolderAt(f).path); !p.empty())
+        found = &p;
+  });
+  return found ? *found : none;
 }

@@ -3,6 +3,8 @@
 // of size groups) and answers queries over the tree.
 #pragma once
 
+#include "engine/FolderCopies.h"
+#include "engine/FolderIndex.h"
 #include "engine/MyStructs.h"
 #include "engine/ProvenClasses.h"
 #include "engine/ResultTree.h"
@@ -16,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -54,6 +57,8 @@ public:
   void RemoveSizeGroups();
   // Marks the duplicates whose blocks the file system shares with other files.
   void MarkSharedBlocks();
+  // Lists the folders that are copies of each other above the file groups, largest first.
+  void AddFolderGroups();
   void RemoveEmptyGroups();
 
   // Keeps the windows alive: refreshes the progress display and handles events at most
@@ -120,6 +125,12 @@ public:
   QStringList Roots;
   // What the next search leaves out; the roots themselves are always searched.
   SearchFilter Filter;
+  // The next search lists folders whose whole contents are copies.
+  bool GroupFolders = false;
+  // The folders that are copies, as the last search found them (none for a saved result).
+  FolderCopies& Folders() { return folderCopies_; }
+  // The folder of a folder row; FolderIndex::NoFolder for any other row.
+  uint32_t FolderOfRow(PNode row) const;
   // Where what searches learn is kept: a search then reads only files that are new or
   // changed since. None: every search reads everything.
   SearchMemory* Memory = nullptr;
@@ -171,6 +182,7 @@ private:
   std::unique_ptr<ProtectionCheck> protection_;
   bool protectionStale_ = false;  // the list changed while there were no rows
   void markRows();
+  const std::string& protectedInFolder(PNode row);
   // A folder's entry as the file system lists it.
   struct WalkEntry {
     std::string name;
@@ -187,6 +199,12 @@ private:
   bool enterOnce(int fd, uint64_t parentDev, FileId& id);
 
   FilterCheck filter_;
+  FolderIndex walkFolders_;  // what the walk saw, kept while the option is on
+  FolderCopies folderCopies_;
+  std::unordered_map<PNode, uint32_t> folderRows_;
+  void forgetFolders();
+  // Records the link name in folder with its target; false when it cannot be read.
+  bool recordLink(int folder, uint32_t recorded, const std::string& name);
   // Folders walked in this search, so that overlapping roots walk each folder once.
   std::unordered_set<FileId, FileIdHash> walked_;
   // The pair being compared, and the names of the last pair compared: the nodes go once

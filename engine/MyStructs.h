@@ -25,6 +25,9 @@ constexpr NodeKind nkCandidate = 2;
 constexpr NodeKind nkDuplicate = 3;
 constexpr NodeKind nkGroup = 4;
 constexpr NodeKind nkDeniedGroup = 5;
+// A group of folders that are copies, and one of those folders.
+constexpr NodeKind nkFolderGroup = 6;
+constexpr NodeKind nkFolderCopy = 7;
 constexpr NodeKind nkConsumed = 255;
 
 enum CheckType : uint8_t { ctNone, ctCheckBox };

@@ -291,6 +291,11 @@ void ResultTree::sortChildren(PNode parent, int column, SortDirection direction,
                         : CompareColumns(rec(a), rec(b), column) < 0;
     });
   }
+  // Folder groups stay above the file groups in every order.
+  if (parent == Root && std::any_of(buf.begin(), buf.end(),
+                                    [&](PNode c) { return node(c).kind == nkFolderGroup; }))
+    std::stable_partition(buf.begin(), buf.end(),
+                          [&](PNode c) { return node(c).kind == nkFolderGroup; });
   PNode prev = NoNode;
   for (PNode c : buf) {
     Node& x = node(c);

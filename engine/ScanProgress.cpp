@@ -48,6 +48,7 @@ void TScanObject::BeginSearch() {
   pairOne_ = pairTwo_ = NoNode;
   lastOne_ = lastTwo_ = SharedBytes();
   Tree->ClearTree();
+  forgetFolders();
   SetProgress(0);
   if (Display) {
     Display->StatusbarClear();

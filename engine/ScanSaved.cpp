@@ -97,6 +97,7 @@ int64_t TScanObject::ShowSaved(SavedResult Result) {
 
   Tree->BeginUpdate();
   Tree->ClearTree();
+  forgetFolders();
   // The header as a search leaves it; there is nothing to sort yet.
   SortBy(colSize, SortDirection::Ascending);
   std::stable_sort(saved.Groups.begin(), saved.Groups.end(),

@@ -150,6 +150,13 @@ void TScanObject::ScanDir(Descriptor Folder, const std::string& Dir) {
     size_t next = 0;
     size_t pathEnd = 0;
     SharedFolder folder;
+    uint32_t recorded = FolderIndex::NoFolder;  // in the folder index, when one is kept
+  };
+  FolderIndex* index = GroupFolders ? &walkFolders_ : nullptr;
+  // Something in the folder is not listed: it may differ there from any other folder.
+  const auto passOver = [&](const Frame& f) {
+    if (index)
+      index->PassedOver(f.recorded);
   };
   Descriptor current(std::move(Folder));
   FileId id;
@@ -160,6 +167,10 @@ void TScanObject::ScanDir(Descriptor Folder, const std::string& Dir) {
   frames.back().dev = id.device;
   frames.back().ino = id.inode;
   frames.back().pathEnd = path.size();
+  if (index) {
+    frames.back().recorded = index->Add(FolderIndex::NoFolder, LastName(path), path, id);
+    frames.back().folder = index->Folders().back().path;
+  }
   readEntries(current.Get(), frames.back().entries);
   while (!frames.empty() && !Stopped) {
     Frame& f = frames.back();
@@ -170,8 +181,10 @@ void TScanObject::ScanDir(Descriptor Folder, const std::string& Dir) {
       Frame& parent = frames.back();
       path.resize(parent.pathEnd);
       current = Descriptor(backUp(current.Get(), FileId{parent.dev, parent.ino}, path));
-      if (current.Get() < 0)
+      if (current.Get() < 0) {
         parent.next = parent.entries.size();
+        passOver(parent);
+      }
       continue;
     }
     const WalkEntry& e = f.entries[f.next++];
@@ -179,49 +192,73 @@ void TScanObject::ScanDir(Descriptor Folder, const std::string& Dir) {
     const char* name = e.name.c_str();
     // What the filter leaves out is not even opened: a folder by its name, a file by its
     // name and then its size.
-    if (e.type == DT_DIR && filter_.SkipsFolderNamed(e.name))
+    if (e.type == DT_DIR && filter_.SkipsFolderNamed(e.name)) {
+      passOver(f);
       continue;
+    }
     if (e.type == DT_DIR || e.type == DT_UNKNOWN) {
       Descriptor sub(::openat(current.Get(), name,
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
       if (sub.Get() >= 0) {
         FileId subId;
         if ((e.type == DT_UNKNOWN && filter_.SkipsFolderNamed(e.name)) ||
-            !enterOnce(sub.Get(), f.dev, subId))
+            !enterOnce(sub.Get(), f.dev, subId)) {
+          passOver(f);
           continue;
+        }
         const size_t parentEnd = path.size();
         path.append(e.name).push_back('/');
         if (filter_.SkipsFolder(subId.device, subId.inode, path)) {
           path.resize(parentEnd);
+          passOver(f);
           continue;
         }
         Frame child;
         child.dev = subId.device;
         child.ino = subId.inode;
         child.pathEnd = path.size();
+        if (index) {
+          child.recorded = index->Add(f.recorded, e.name, path, subId);
+          child.folder = index->Folders().back().path;
+        }
         readEntries(sub.Get(), child.entries);
         frames.push_back(std::move(child));  // f is gone from here on
         current = std::move(sub);
         continue;
       }
-      if (e.type == DT_DIR)
+      if (e.type == DT_DIR) {
+        passOver(f);
         continue;  // a folder that cannot be listed is skipped silently
+      }
     } else if (e.type != DT_REG) {
-      continue;  // links, FIFOs, sockets and devices are not files to compare
-    }
-    if (filter_.SkipsFileNamed(e.name))
+      // Links, FIFOs, sockets and devices are not files to compare; a link is a name that
+      // a copy of its folder must hold as well.
+      if (index && !(e.type == DT_LNK && recordLink(current.Get(), f.recorded, e.name)))
+        passOver(f);
       continue;
+    }
+    if (filter_.SkipsFileNamed(e.name)) {
+      passOver(f);
+      continue;
+    }
     struct statx sx {};
     // A file mounted over another one is the same file twice: neither is listed.
     if (::statx(current.Get(), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                 STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME,
                 &sx) != 0 ||
-        !S_ISREG(sx.stx_mode) || IsMountRoot(sx) || filter_.SkipsSize(int64_t(sx.stx_size)))
+        !S_ISREG(sx.stx_mode) || IsMountRoot(sx) || filter_.SkipsSize(int64_t(sx.stx_size))) {
+      if (index && !(S_ISLNK(sx.stx_mode) && recordLink(current.Get(), f.recorded, e.name)))
+        passOver(f);
       continue;
+    }
     const PNode node = Tree->AppendChild();
-    if (node == NoNode)
+    if (node == NoNode) {
+      passOver(f);
       continue;
+    }
     ++FilesFound;
+    if (index)
+      index->FileListed(f.recorded);
     if (f.folder.empty())
       f.folder = SharedFolder(path, f.dev, f.ino);
     Fi* fi = Tree->NodeData(node);
@@ -233,6 +270,22 @@ void TScanObject::ScanDir(Descriptor Folder, const std::string& Dir) {
     fi->Inode = sx.stx_ino;
     fi->Changed = int64_t(sx.stx_ctime.tv_sec) * 1000000000 + sx.stx_ctime.tv_nsec;
   }
+}
+
+bool TScanObject::recordLink(int folder, uint32_t recorded, const std::string& name) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t got = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+    if (got < 0)
+      return false;
+    if (size_t(got) < target.size()) {
+      target.resize(size_t(got));
+      break;
+    }
+    target.resize(target.size() * 2);
+  }
+  walkFolders_.AddLink(recorded, name, std::move(target));
+  return true;
 }
 
 int TScanObject::backUp(int from, FileId parent, const std::string& path) {

@@ -188,11 +188,22 @@ public:
     EXPECT_EQ(engine.CountNodes(nkPlain), 0);
     EXPECT_EQ(engine.CountNodes(nkCandidate), 0);
     EXPECT_EQ(engine.CountNodes(nkConsumed), 0);
+    // Folder groups first, from the largest down, each of two folders or more.
+    PNode first = tree.FirstNode();
+    for (int64_t previous = INT64_MAX;
+         first != NoNode && tree.GetNodeKind(first) == nkFolderGroup;
+         first = tree.NextSiblingOf(first)) {
+      EXPECT_LE(tree.NodeData(first)->Size, previous);
+      previous = tree.NodeData(first)->Size;
+      EXPECT_GE(tree.ChildCount(first), 2u);
+      for (PNode m = tree.FirstChildOf(first); m != NoNode; m = tree.NextSiblingOf(m))
+        EXPECT_EQ(tree.GetNodeKind(m), nkFolderCopy);
+    }
     int64_t previousSize = INT64_MAX;
-    for (PNode g = tree.FirstNode(); g != NoNode; g = tree.NextSiblingOf(g)) {
+    for (PNode g = first; g != NoNode; g = tree.NextSiblingOf(g)) {
       const Fi* header = tree.NodeData(g);
       if (tree.GetNodeKind(g) == nkDeniedGroup) {
-        EXPECT_EQ(g, tree.FirstNode()) << "the denied header sits above all groups";
+        EXPECT_EQ(g, first) << "the denied header sits above all file groups";
         EXPECT_EQ(header->Size, -1);
         EXPECT_EQ(header->Name.view(), "Zugriff verweigert.");
         for (PNode m = tree.FirstChildOf(g); m != NoNode; m = tree.NextSiblingOf(m)) {
