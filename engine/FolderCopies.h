@@ -33,6 +33,10 @@ public:
   const FolderIndex::Folder& FolderAt(uint32_t folder) const { return index_.Folders()[folder]; }
   // The newest modification of a file in the folder or below.
   TDateTime NewestIn(uint32_t folder) const { return newest_[folder]; }
+  // The folder that holds a file the walk listed; FolderIndex::NoFolder for none.
+  uint32_t FolderOf(const Fi& file) const {
+    return index_.Find(file.Dir.Device(), file.Dir.Inode());
+  }
   // Its files, sub-folders included; 0 for no folder.
   int64_t FilesIn(uint32_t folder) const { return folder < count_.size() ? count_[folder] : 0; }
   // Its files that are other names of the files of the first member of its group (hard

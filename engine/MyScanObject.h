@@ -129,6 +129,7 @@ public:
   bool GroupFolders = false;
   // The folders that are copies, as the last search found them (none for a saved result).
   FolderCopies& Folders() { return folderCopies_; }
+  const FolderCopies& Folders() const { return folderCopies_; }
   // The folder of a folder row; FolderIndex::NoFolder for any other row.
   uint32_t FolderOfRow(PNode row) const;
   // Where what searches learn is kept: a search then reads only files that are new or

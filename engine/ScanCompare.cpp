@@ -212,6 +212,11 @@ void TScanObject::RemoveEmptyGroups() {
   for (PNode n : nodes)
     if (Tree->ChildCount(n) == 0)
       Tree->RemoveNode(n);
+  // One folder left is no copy of anything.
+  CollectNodes(nodes, nkFolderGroup);
+  for (PNode n : nodes)
+    if (Tree->ChildCount(n) < 2)
+      Tree->RemoveNode(n);
 }
 
 void TScanObject::MarkSharedBlocks() {

@@ -1,6 +1,8 @@
 // Removing and replacing found files.
 #include "platform/FileOperations.h"
 
+#include "engine/FolderIndex.h"
+
 #include "engine/SharedBlocks.h"
 #include "platform/FileReasons.h"
 #include "platform/Reflink.h"
@@ -412,4 +414,100 @@ StepResult FileOperations::ShareStorage(const Fi& file, const Fi& target, Shared
     break;
   }
   return refuse(why, ReasonFor(out.error, folder, name)), StepResult::FileRefused;
+}
+
+namespace {
+
+// The folder of records in folder: by its identity where the walk gave it one, else by its
+// path, never through a link.
+Descriptor OpenRecordedFolder(const SharedFolder& folder, FolderHandles& handles, int& fd) {
+  if (folder.Inode() != 0) {
+    Fi record;
+    record.Dir = folder;
+    FolderState state = FolderState::Same;
+    fd = handles.Get(record, state);
+    return Descriptor();
+  }
+  Descriptor own(OpenFolderNoLinks(folder.view()));
+  fd = own.Get();
+  return own;
+}
+
+// The text a link holds; false when name is no link.
+bool ReadLink(int folder, const std::string& name, std::string& target) {
+  target.assign(256, '\0');
+  for (;;) {
+    const ssize_t got = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+    if (got < 0)
+      return false;
+    if (size_t(got) < target.size()) {
+      target.resize(size_t(got));
+      return true;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+}  // namespace
+
+bool FileOperations::RemoveEmptyFolder(const SharedFolder& parent, const SharedFolder& folder,
+                                       Refusal& why) {
+  changes_.clear();
+  int fd = -1;
+  const Descriptor own = OpenRecordedFolder(parent, folders_, fd);
+  if (fd < 0)
+    return refuse(why, FileReason::NotTheFileFound);
+  const std::string name(LastName(folder.view()));
+  struct stat st {};
+  if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return refuse(why, errno == ENOENT ? FileReason::Missing : FileReason::NotTheFileFound);
+  if (!S_ISDIR(st.st_mode) || uint64_t(st.st_dev) != folder.Device() ||
+      uint64_t(st.st_ino) != folder.Inode())
+    return refuse(why, FileReason::NotTheFileFound);
+  Fi at;
+  at.Dir = folder;
+  AtFileStep(FileStep::RemoveFolder, at);
+  // Another empty folder renamed in between would go instead: an empty folder holds
+  // nothing to lose.
+  if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0)
+    return true;
+  if (errno == ENOTEMPTY || errno == EEXIST)
+    return refuse(why, FileReason::FolderNotEmpty);
+  return refuse(why, ReasonFor(errno, fd, name));
+}
+
+bool FileOperations::LinkHolds(const SharedFolder& folder, const std::string& name,
+                               const std::string& target) {
+  int fd = -1;
+  const Descriptor own = OpenRecordedFolder(folder, folders_, fd);
+  std::string now;
+  return fd >= 0 && ReadLink(fd, name, now) && now == target;
+}
+
+bool FileOperations::RemoveLink(const SharedFolder& folder, const std::string& name,
+                                const std::string& target, Refusal& why) {
+  changes_.clear();
+  int fd = -1;
+  const Descriptor own = OpenRecordedFolder(folder, folders_, fd);
+  if (fd < 0)
+    return refuse(why, FileReason::NotTheFileFound);
+  std::string now;
+  if (!ReadLink(fd, name, now))
+    return refuse(why, errno == ENOENT ? FileReason::Missing : FileReason::NotTheFileFound);
+  if (now != target)
+    return refuse(why, FileReason::ChangedSinceSearch);
+  const std::string aside = TakeOut(fd, name);
+  if (aside.empty())
+    return refuse(why, ReasonFor(errno, fd, name));
+  if (!ReadLink(fd, aside, now) || now != target) {
+    if (!PutBack(fd, aside, name))
+      return refuse(why, Refusal{FileReason::MovedAside, 0, aside});
+    return refuse(why, FileReason::NotTheFileFound);
+  }
+  if (::unlinkat(fd, aside.c_str(), 0) == 0)
+    return true;
+  const int error = errno;
+  if (!PutBack(fd, aside, name))
+    return refuse(why, Refusal{FileReason::MovedAside, 0, aside});
+  return refuse(why, ReasonFor(error, fd, name));
 }

@@ -57,6 +57,18 @@ public:
   };
   StepResult ShareStorage(const Fi& file, const Fi& target, SharedNow& shared, Refusal& why);
 
+  // Removes the folder named name in parent while it is the folder the walk saw (device and
+  // inode) and empty: the system removes no folder that holds anything, so whatever came
+  // into it stays (refused with FolderNotEmpty). parent without an identity (above a root
+  // of the search) is opened by its path, never through a link.
+  bool RemoveEmptyFolder(const SharedFolder& parent, const SharedFolder& folder, Refusal& why);
+  // The symbolic link name in folder holds target now.
+  bool LinkHolds(const SharedFolder& folder, const std::string& name, const std::string& target);
+  // Removes the symbolic link name in folder while it holds target: it is taken out of its
+  // name first and put back when what was taken out is anything else.
+  bool RemoveLink(const SharedFolder& folder, const std::string& name, const std::string& target,
+                  Refusal& why);
+
   // Change times that the last call's own steps gave files that keep a name, whether it
   // succeeded or not, each proven to be the steps' own: other names of those files are
   // still unchanged copies.

@@ -31,6 +31,7 @@ enum class FileReason {
   NoTrash,
   NoExchange,   // the file system cannot swap two names in one step
   CannotShare,  // the file system cannot share blocks between files
+  FolderNotEmpty,  // a folder holds what came into it since the search
   // The copy that stays, or the one a link or shared storage would take.
   OtherFileSystem,
   CopyChanged,

@@ -22,8 +22,8 @@ using OwnChanges = std::vector<OwnChange>;
 
 // The moments where another program could get in between: right before taking a file out
 // of its name, removing it, linking, exchanging names, moving into the trash and sharing
-// its storage, and right after a link is made.
-enum class FileStep { TakeOut, Unlink, Link, Linked, Exchange, Trash, Share };
+// its storage, right after a link is made, and right before an emptied folder is removed.
+enum class FileStep { TakeOut, Unlink, Link, Linked, Exchange, Trash, Share, RemoveFolder };
 // Tests act at those moments through this hook; the program sets none.
 void SetFileStepHook(std::function<void(FileStep, const Fi&)> hook);
 void AtFileStep(FileStep step, const Fi& file);

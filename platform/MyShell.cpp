@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QPushButton>
 #include <QUrl>
 
@@ -363,6 +364,22 @@ ImageList& SystemImageList() {
 int SystemIconIndex(const std::string& path) {
   static IconCache cache;
   return cache.IndexOf(path);
+}
+
+int FolderCopiesIconIndex() {
+  static const int index = [] {
+    const QPixmap folder = QFileIconProvider().icon(QAbstractFileIconProvider::Folder).pixmap(12, 12);
+    if (folder.isNull())
+      return 0;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.drawPixmap(4, 0, folder);
+    painter.drawPixmap(0, 4, folder);
+    painter.end();
+    return SystemImageList().Add(picture);
+  }();
+  return index;
 }
 
 std::string WindowsDir() {

@@ -96,6 +96,8 @@ bool ShowProperties(const std::string& path);
 // says nothing), never by their contents; one icon per type, so millions of files share
 // a few pictures.
 int SystemIconIndex(const std::string& path);
+// The picture of a group of folders that are copies: two folders, one behind the other.
+int FolderCopiesIconIndex();
 // The icon list behind SystemIconIndex.
 ImageList& SystemImageList();
 // The folder whose icon stands for group headers: the user's home folder.

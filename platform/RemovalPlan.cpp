@@ -1,6 +1,7 @@
 // The decision which files may go and which copies stay.
 #include "platform/RemovalPlan.h"
 
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -176,4 +177,178 @@ bool RemovalPlan::Share(PNode file, Refusal& why) {
   tree_.NodeData(file)->SharedBlocks = shared.file;
   tree_.NodeData(target)->SharedBlocks = shared.target;
   return true;
+}
+
+namespace {
+
+std::string RowKey(const Fi& file) {
+  std::string key(2 * sizeof(uint64_t), '\0');
+  const uint64_t id[2] = {file.Dir.Device(), file.Dir.Inode()};
+  std::memcpy(key.data(), id, sizeof id);
+  return key.append(file.Name.view());
+}
+
+}  // namespace
+
+PNode RemovalPlan::RowOf(const Fi& file) {
+  if (rows_.empty())
+    tree_.ForEachNode([&](PNode n) {
+      if (tree_.GetNodeKind(n) == nkDuplicate)
+        rows_.emplace(RowKey(*tree_.NodeData(n)), n);
+    });
+  const auto it = rows_.find(RowKey(file));
+  if (it == rows_.end() || tree_.GetNodeKind(it->second) != nkDuplicate ||
+      RowKey(*tree_.NodeData(it->second)) != it->first)
+    return NoNode;
+  return it->second;
+}
+
+PNode RemovalPlan::KeptFolder(PNode row, bool unprotected) {
+  for (PNode m = tree_.FirstChildOf(tree_.ParentOf(row)); m != NoNode; m = tree_.NextSiblingOf(m))
+    if (m != row && scan_.FolderOfRow(m) != FolderIndex::NoFolder && !leaving_(m) &&
+        (!unprotected || ProtectedBy(m).empty()))
+      return m;
+  return NoNode;
+}
+
+bool RemovalPlan::counterpartStays(const Fi& copy, const Fi& kept) {
+  const SameStorage same = storage_.Compare(copy, kept);
+  if (same != SameStorage::No && same != SameStorage::SameFile)
+    return false;
+  return StillAsFound(kept, ops_.Folders());
+}
+
+void RemovalPlan::adoptOwnChanges(Fi& kept) {
+  for (const OwnChange& c : ops_.Changes())
+    if (kept.Inode == c.inode && kept.Dir.Device() == c.device)
+      kept.Changed = c.changed;
+  if (const PNode row = RowOf(kept); row != NoNode)
+    adoptOwnChanges(tree_.ParentOf(row));
+}
+
+RemovalPlan::FolderOutcome RemovalPlan::eachFilePair(PNode row, bool unprotectedKept,
+                                                     const FileStepOn& step) {
+  FolderOutcome out;
+  const uint32_t copy = scan_.FolderOfRow(row);
+  if (copy == FolderIndex::NoFolder)
+    return out;
+  FolderCopies& folders = scan_.Folders();
+  const std::string path(folders.FolderAt(copy).path.view());
+  if (!ProtectedBy(row).empty()) {
+    out.refused.emplace_back(path, Refusal{FileReason::Protected});
+    return out;
+  }
+  const PNode keptRow = KeptFolder(row, unprotectedKept);
+  if (keptRow == NoNode) {
+    out.refused.emplace_back(path, Refusal{FileReason::NoKeptCopy});
+    return out;
+  }
+  folders.Pair(copy, scan_.FolderOfRow(keptRow), {[&](Fi& file, Fi& kept) {
+                                                     Refusal why;
+                                                     if (step(file, kept, why))
+                                                       out.done.push_back(file);
+                                                     else if (why)
+                                                       out.refused.emplace_back(file.Path(), why);
+                                                   },
+                                                   {},
+                                                   {}});
+  return out;
+}
+
+RemovalPlan::FolderOutcome RemovalPlan::RemoveFolder(PNode row, Removal how) {
+  const uint32_t copy = scan_.FolderOfRow(row);
+  FolderCopies& folders = scan_.Folders();
+  // Folders where something stays: neither they nor any folder above them in the copy go.
+  std::unordered_set<uint32_t> holding;
+  FolderOutcome out = eachFilePair(row, false, [&](Fi& file, Fi& kept, Refusal& why) {
+    bool removed = false;
+    if (!counterpartStays(file, kept)) {
+      why = Refusal{FileReason::NoKeptCopy};
+    } else {
+      removed = ops_.Remove(file, how, why);
+      adoptOwnChanges(kept);
+      if (why.reason == FileReason::Missing)
+        why = Refusal();  // gone before this command: nothing of it to keep
+    }
+    if (!removed && why)
+      holding.insert(folders.FolderOf(file));
+    return removed;
+  });
+  if (!out.refused.empty() && holding.empty())
+    return out;  // refused as a whole
+  const auto holdAbove = [&](uint32_t folder) {
+    if (folder != copy)
+      holding.insert(folders.FolderAt(folder).parent);
+  };
+  const uint32_t kept = scan_.FolderOfRow(KeptFolder(row, false));
+  folders.Pair(
+      copy, kept,
+      {{},
+       [&](const FolderIndex::Link& link, const FolderIndex::Link& keptLink) {
+         const std::string name(link.name.view());
+         Refusal why;
+         if (!ops_.LinkHolds(folders.FolderAt(keptLink.folder).path,
+                             std::string(keptLink.name.view()), keptLink.target))
+           why = Refusal{FileReason::NoKeptCopy};
+         else if (ops_.RemoveLink(folders.FolderAt(link.folder).path, name, link.target, why) ||
+                  why.reason == FileReason::Missing)
+           return;
+         holding.insert(link.folder);
+         out.refused.emplace_back(std::string(folders.FolderAt(link.folder).path.view()) + name,
+                                  why);
+       },
+       // Deepest first: a folder's contents are done before it.
+       [&](uint32_t folder, uint32_t) {
+         if (holding.count(folder)) {
+           holdAbove(folder);
+           return;
+         }
+         const FolderIndex::Folder& f = folders.FolderAt(folder);
+         const SharedFolder& parent =
+             folder == copy ? tree_.NodeData(row)->Dir : folders.FolderAt(f.parent).path;
+         Refusal why;
+         if (ops_.RemoveEmptyFolder(parent, f.path, why)) {
+           out.gone = out.gone || folder == copy;
+           return;
+         }
+         holdAbove(folder);
+         out.refused.emplace_back(std::string(f.path.view()), why);
+       }});
+  return out;
+}
+
+RemovalPlan::FolderOutcome RemovalPlan::LinkFolder(PNode row) {
+  return eachFilePair(row, true, [&](Fi& file, Fi& kept, Refusal& why) {
+    if (file.Inode == kept.Inode && file.Dir.Device() == kept.Dir.Device())
+      return false;  // one file already
+    const StepResult result = ops_.ReplaceByLink(file, kept, why);
+    adoptOwnChanges(kept);
+    if (result != StepResult::Done)
+      return false;
+    // The name now leads to the kept file, and its records say so.
+    const PNode fileRow = RowOf(file);
+    for (Fi* record : {&file, fileRow != NoNode ? tree_.NodeData(fileRow) : nullptr})
+      if (record) {
+        record->Inode = kept.Inode;
+        record->Created = kept.Created;
+        record->Modified = kept.Modified;
+        record->Changed = kept.Changed;
+      }
+    return true;
+  });
+}
+
+RemovalPlan::FolderOutcome RemovalPlan::ShareFolder(PNode row) {
+  return eachFilePair(row, false, [&](Fi& file, Fi& kept, Refusal& why) {
+    FileOperations::SharedNow shared;
+    const StepResult result = ops_.ShareStorage(file, kept, shared, why);
+    adoptOwnChanges(kept);
+    if (result != StepResult::Done)
+      return false;
+    if (const PNode fileRow = RowOf(file); fileRow != NoNode)
+      tree_.NodeData(fileRow)->SharedBlocks = shared.file;
+    if (const PNode keptRow = RowOf(kept); keptRow != NoNode)
+      tree_.NodeData(keptRow)->SharedBlocks = shared.target;
+    return true;
+  });
 }

@@ -16,7 +16,11 @@
 #include "platform/FileReasons.h"
 
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 class RemovalPlan {
 public:
@@ -57,7 +61,36 @@ public:
   // it is only read).
   bool Share(PNode file, Refusal& why);
 
+  // A folder copy's counterpart that stays: the first other member of its group that does
+  // not leave in this command; with unprotected, none with a protected folder in it (an
+  // edit through a new name would change a protected file). NoNode when there is none.
+  PNode KeptFolder(PNode row, bool unprotected);
+  // What came of a command on a folder copy.
+  struct FolderOutcome {
+    std::vector<Fi> done;                                   // files it removed or replaced
+    std::vector<std::pair<std::string, Refusal>> refused;  // paths, with why
+    bool gone = false;                                      // the folder itself went
+  };
+  // Removes the folder copy of row: each file while its counterpart in the kept folder is
+  // unchanged and of storage of its own (another name of the file counts), with every
+  // proof of Remove; each link while it and its counterpart hold what they held; then
+  // each folder that is empty then, deepest first. Where anything stays, its folder stays.
+  FolderOutcome RemoveFolder(PNode row, Removal how);
+  // Replaces each file of the folder copy by a hard link to its counterpart in the kept
+  // folder, or lets it share that counterpart's storage: Link and Share file by file.
+  FolderOutcome LinkFolder(PNode row);
+  FolderOutcome ShareFolder(PNode row);
+  // The file row of a record that a folder command handled; NoNode when it has none.
+  PNode RowOf(const Fi& file);
+
 private:
+  // The counterpart kept is as the search found it and not the copy seen another way.
+  bool counterpartStays(const Fi& copy, const Fi& kept);
+  // The last step's own changes taken into a kept counterpart's record and its row.
+  void adoptOwnChanges(Fi& kept);
+  using FileStepOn = std::function<bool(Fi& copy, Fi& kept, Refusal& why)>;
+  FolderOutcome eachFilePair(PNode row, bool unprotectedKept, const FileStepOn& step);
+  std::unordered_map<std::string, PNode> rows_;  // file rows by folder identity and name
   // What a link or shared storage takes file to, tried in list order.
   using Attempt = std::function<StepResult(const Fi& file, const Fi& target, Refusal& why)>;
   PNode firstTaking(PNode file, bool protectedToo, FileReason none, const Attempt& attempt,

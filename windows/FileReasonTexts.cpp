@@ -67,6 +67,9 @@ QString ReasonText(const Refusal& why) {
   case FileReason::CannotShare:
     return QCoreApplication::translate(
         "FileReasonTexts", "das Dateisystem kann keinen Speicher zwischen Dateien teilen");
+  case FileReason::FolderNotEmpty:
+    return QCoreApplication::translate(
+        "FileReasonTexts", "das Verzeichnis enthält Dateien, die seit der Suche hinzugekommen sind");
   case FileReason::OtherFileSystem:
     return QCoreApplication::translate("FileReasonTexts",
                                        "die Kopie liegt auf einem anderen Dateisystem");

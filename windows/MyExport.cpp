@@ -131,6 +131,20 @@ void BuildReport(ReportLines& lines, const ResultTree& tree, const TScanObject& 
     case nkDuplicate:
       WriteFileRow(lines, *fi);
       break;
+    case nkFolderGroup:
+      lines << Separator
+            << QStringLiteral(R"(<tr><td class="FileGroup" colspan="6">)") +
+                   Html(QCoreApplication::translate("MyExport", "Gleiche Verzeichnisse: ")) +
+                   FormatCount(tree.ChildCount(node)) + QStringLiteral("</td></tr>");
+      break;
+    case nkFolderCopy:
+      lines << QStringLiteral("<tr>") << Cell(Html(DisplayText(fi->Name.view())))
+            << Cell(FormatSize(fi->Size))
+            << Cell(Html(QCoreApplication::translate("TResultListView", "%1 Dateien")
+                             .arg(FormatCount(scan.Folders().FilesIn(scan.FolderOfRow(node))))))
+            << Cell(QString()) << Cell(FormatStamp(fi->Modified))
+            << Cell(Html(DisplayText(fi->Dir.view()))) << QStringLiteral("</tr>");
+      break;
     default:
       break;
     }

@@ -218,6 +218,7 @@ void ReadSearchFilter(RegistryStore& store, TForms& forms, QStringList& problems
     tick("SkipEmpty", page.SkipEmpty);
     tick("SkipHidden", page.SkipHidden);
     tick("UseEarlierResults", page.UseEarlierResults);
+    tick("GroupFolders", page.GroupFolders);
     if (key->ValueExists(QStringLiteral("FilePatterns")))
       ReadValue(problems, [&] {
         std::vector<std::string> patterns;
@@ -589,6 +590,7 @@ bool StoreSettings(TForms& forms) {
       key->WriteBool(QStringLiteral("SkipEmpty"), page.SkipEmpty->isChecked());
       key->WriteBool(QStringLiteral("SkipHidden"), page.SkipHidden->isChecked());
       key->WriteBool(QStringLiteral("UseEarlierResults"), page.UseEarlierResults->isChecked());
+      key->WriteBool(QStringLiteral("GroupFolders"), page.GroupFolders->isChecked());
       QStringList patterns;
       for (const std::string& pattern : page.Patterns())
         patterns << QString::fromStdString(pattern);

@@ -28,6 +28,18 @@ QString TResultListView::ListViewGetText(PNode node, int column) const {
     // The engine names the header in German, as saved results keep it.
     return column == colName ? QCoreApplication::translate("TResultListView", "Zugriff verweigert.")
                              : QString();
+  case nkFolderGroup:
+    if (column == colName)
+      return QCoreApplication::translate("TResultListView", "Gleiche Verzeichnisse: ") +
+             FormatCount(tree_.ChildCount(node));
+    return column == colSize ? FormatSize(fi->Size) : QString();
+  case nkFolderCopy:
+    if (column == colType)
+      return QCoreApplication::translate("TResultListView", "%1 Dateien")
+          .arg(FormatCount(scan_.Folders().FilesIn(scan_.FolderOfRow(node))));
+    if (column == colCreated)
+      return {};
+    break;
   default:
     break;
   }
@@ -58,8 +70,11 @@ std::optional<QColor> TResultListView::ListViewPaintText(PNode node, int) const 
     return options->SProtected->Fill();
   case nkDuplicate:
     return options->SDuplicate->Fill();
+  case nkFolderCopy:
+    return options->SDuplicate->Fill();
   case nkGroup:
   case nkDeniedGroup:
+  case nkFolderGroup:
     return options->SGroup->Fill();
   default:
     return std::nullopt;
@@ -72,14 +87,20 @@ int TResultListView::ListViewGetImageIndex(PNode node, int column) {
     return -1;
   if (fi->ImageIndex == -1) {
     const NodeKind kind = tree_.GetNodeKind(node);
-    fi->ImageIndex =
-        SystemIconIndex(kind == nkGroup || kind == nkDeniedGroup ? WindowsDir() : fi->Path());
+    fi->ImageIndex = kind == nkFolderGroup ? FolderCopiesIconIndex()
+                     : kind == nkGroup || kind == nkDeniedGroup ? SystemIconIndex(WindowsDir())
+                                                                 : SystemIconIndex(fi->Path());
   }
   return fi->ImageIndex;
 }
 
 bool TResultListView::LinkedToAnother(PNode node) const {
   const Fi* fi = tree_.NodeData(node);
+  if (tree_.GetNodeKind(node) == nkFolderCopy) {
+    const uint32_t folder = scan_.FolderOfRow(node);
+    return scan_.Folders().LinkedIn(folder) > 0 &&
+           scan_.Folders().LinkedIn(folder) == scan_.Folders().FilesIn(folder);
+  }
   if (!fi || tree_.GetNodeKind(node) != nkDuplicate || fi->Inode == 0)
     return false;
   for (PNode n = tree_.FirstChildOf(tree_.ParentOf(node)); n != NoNode; n = tree_.NextSiblingOf(n))
@@ -132,9 +153,17 @@ QString TResultListView::GetHint(PNode node, int column) {
   }
   if (const std::string& folder = scan_.ProtectedBy(node); !folder.empty())
     lines << QCoreApplication::translate("TResultListView", "Geschützt: ") + DisplayText(folder);
-  if (LinkedToAnother(node))
+  if (tree_.GetNodeKind(node) == nkFolderCopy) {
+    const uint32_t folder = scan_.FolderOfRow(node);
+    if (const int64_t linked = scan_.Folders().LinkedIn(folder); linked > 0)
+      lines << QCoreApplication::translate("TResultListView",
+                                           "Harte Verknüpfungen: %1 von %2 Dateien belegen "
+                                           "keinen zusätzlichen Speicherplatz")
+                   .arg(FormatCount(linked), FormatCount(scan_.Folders().FilesIn(folder)));
+  } else if (LinkedToAnother(node)) {
     lines << QCoreApplication::translate(
         "TResultListView", "Harte Verknüpfung: belegt keinen zusätzlichen Speicherplatz");
+  }
   if (SharesBlocks(node))
     lines << QCoreApplication::translate("TResultListView",
                                          "Teilt seinen Speicher mit anderen Dateien");

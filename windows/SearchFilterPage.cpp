@@ -115,6 +115,8 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
   Summary->setTextFormat(Qt::PlainText);
   layout->addWidget(Summary);
 
+  GroupFolders = MakeCheckBox("GroupFolders", tr("Gleiche Verzeichnisse zusammenfassen"), this);
+  layout->addWidget(GroupFolders);
   UseEarlierResults = MakeCheckBox(
       "UseEarlierResults", tr("Frühere Ergebnisse nutzen (nur Geändertes neu vergleichen)"), this);
   UseEarlierResults->setChecked(true);

@@ -47,6 +47,8 @@ public:
   QPlainTextEdit* FilePatterns;
   // One line of what is left out; empty while nothing is.
   QLabel* Summary;
+  // A search lists folders whose whole contents are copies above the file groups.
+  QCheckBox* GroupFolders;
   // A search takes over what earlier searches proved of files unchanged since.
   QCheckBox* UseEarlierResults;
   QPushButton* ClearSearchData;

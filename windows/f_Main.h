@@ -132,8 +132,10 @@ private:
   // file it did is unticked, one it refused (false, with the reason) is listed under
   // failureHead. The rows stay.
   using TickedStep = std::function<bool(class RemovalPlan& plan, PNode file, struct Refusal& why)>;
+  // The same for a ticked folder copy: true when all its files are done; failures added.
+  using TickedFolderStep = std::function<bool(class RemovalPlan& plan, PNode row, QStringList& failed)>;
   void forEachTicked(const QString& caption, const QString& question, const QString& failureHead,
-                     const TickedStep& step);
+                     const TickedStep& step, const TickedFolderStep& folderStep);
   // The rows take the protected folders' new list.
   void ProtectionChanged();
   void FormCreate();

@@ -318,7 +318,7 @@ void TMainForm::OnIdle() {
   bool group = false, file = false;
   const PNode selected = rows ? ListView->FirstSelected() : NoNode;
   if (selected != NoNode) {
-    group = tree_.GetNodeKind(selected) == nkGroup;
+    group = tree_.GetNodeKind(selected) == nkGroup || tree_.GetNodeKind(selected) == nkFolderGroup;
     file = FileExistsW(tree_.NodeData(selected)->Path());
   }
   const PNode focused = rows ? ListView->FocusedNode() : NoNode;
@@ -424,7 +424,7 @@ void TMainForm::FullCollapseClick() {
 
 bool TMainForm::focusedPath(std::string& path, PNode& node) const {
   node = ListView->FocusedNode();
-  if (node == NoNode || tree_.GetNodeKind(node) == nkGroup)
+  if (node == NoNode || tree_.NodeData(node)->Dir.empty())
     return false;
   path = tree_.NodeData(node)->Path();
   return !path.empty();
@@ -452,7 +452,7 @@ void TMainForm::FilePropertyClick() {
 
 void TMainForm::OpenFolderClick() {
   const PNode node = ListView->FocusedNode();
-  if (node == NoNode || tree_.GetNodeKind(node) == nkGroup)
+  if (node == NoNode || tree_.NodeData(node)->Dir.empty())
     return;
   const std::string dir(tree_.NodeData(node)->Dir.view());
   struct stat st {};

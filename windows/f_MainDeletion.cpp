@@ -86,6 +86,12 @@ QString FailureLine(const Fi& file, const QString& reason) {
   return reason.isEmpty() ? path : path + QStringLiteral(" (") + reason + u')';
 }
 
+// What a command on a folder copy could not do, a line per path, each with why.
+void AddFailures(const RemovalPlan::FolderOutcome& outcome, QStringList& failed) {
+  for (const auto& [path, why] : outcome.refused)
+    failed << DisplayText(path) + QStringLiteral(" (") + ReasonText(why) + u')';
+}
+
 // Why the copies that are there do not count, for the last-copy questions.
 const char* const SeenTwice = QT_TRANSLATE_NOOP(
     "TMainForm",
@@ -100,7 +106,8 @@ void TMainForm::FileDeleteClick() {
     return;
   const Fi* fi = tree_.NodeData(node);
   // Headers have no folder; their name must never be taken for a file of the current folder.
-  if (fi->Dir.empty())
+  // A folder copy goes with the ticked ones only, where its counterpart is chosen.
+  if (fi->Dir.empty() || tree_.GetNodeKind(node) == nkFolderCopy)
     return;
   if (!FileExistsW(fi->Path()))
     return;
@@ -175,11 +182,25 @@ void TMainForm::DeleteSelectedClick() {
 
   QStringList failed;
   PNodeArray rows;
-  // Deleting a row removes no other duplicate row, so the snapshot stays valid.
-  scanObject_->CollectNodes(rows, nkDuplicate);
   {
     UpdateBracket bracket(tree_);
     BusyCommand busy(this, ListView);
+    // Folder copies first, file by file, each file row going with its file.
+    scanObject_->CollectNodes(rows, nkFolderCopy);
+    for (PNode row : rows) {
+      busy.Tick();
+      if (tree_.GetCheckState(row) != csCheckedNormal)
+        continue;
+      const RemovalPlan::FolderOutcome outcome = plan.RemoveFolder(row, words.how);
+      for (const Fi& file : outcome.done)
+        if (const PNode fileRow = plan.RowOf(file); fileRow != NoNode)
+          tree_.RemoveNode(fileRow);
+      AddFailures(outcome, failed);
+      if (outcome.gone)
+        tree_.RemoveNode(row);
+    }
+    // Deleting a row removes no other duplicate row, so the snapshot stays valid.
+    scanObject_->CollectNodes(rows, nkDuplicate);
     for (PNode n : rows) {
       busy.Tick();
       if (tree_.GetCheckState(n) != csCheckedNormal)
@@ -208,15 +229,22 @@ void TMainForm::DeleteSelectedClick() {
 }
 
 void TMainForm::forEachTicked(const QString& caption, const QString& question,
-                              const QString& failureHead, const TickedStep& step) {
+                              const QString& failureHead, const TickedStep& step,
+                              const TickedFolderStep& folderStep) {
   if (MsgBox(question, caption, Question) != IDYES)
     return;
   RemovalPlan plan(*scanObject_, RemovalPlan::Ticked(*scanObject_));
   QStringList failed;
   PNodeArray groups;
-  scanObject_->CollectNodes(groups, nkGroup);
   {
     BusyCommand busy(this, ListView);
+    scanObject_->CollectNodes(groups, nkFolderCopy);
+    for (PNode row : groups) {
+      busy.Tick();
+      if (tree_.GetCheckState(row) == csCheckedNormal && folderStep(plan, row, failed))
+        tree_.SetCheckState(row, csUncheckedNormal);
+    }
+    scanObject_->CollectNodes(groups, nkGroup);
     for (PNode g : groups)
       for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n)) {
         busy.Tick();
@@ -242,7 +270,12 @@ void TMainForm::ReplaceWithLinksClick() {
                    "harte Verknüpfungen zu einer unveränderten Kopie.   \r\n"
                    "Sollen alle markierten Dateien ersetzt werden?"),
                 tr("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:"),
-                [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Link(copy, why); });
+                [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Link(copy, why); },
+                [](RemovalPlan& plan, PNode row, QStringList& failed) {
+                  const RemovalPlan::FolderOutcome outcome = plan.LinkFolder(row);
+                  AddFailures(outcome, failed);
+                  return outcome.refused.empty();
+                });
 }
 
 void TMainForm::ShareStorageClick() {
@@ -252,5 +285,10 @@ void TMainForm::ShareStorageClick() {
                    "und XFS.   \r\n"
                    "Sollen alle markierten Dateien ihren Speicher teilen?"),
                 tr("Folgende Dateien konnten ihren Speicher nicht mit einer Kopie teilen:"),
-                [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Share(copy, why); });
+                [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Share(copy, why); },
+                [](RemovalPlan& plan, PNode row, QStringList& failed) {
+                  const RemovalPlan::FolderOutcome outcome = plan.ShareFolder(row);
+                  AddFailures(outcome, failed);
+                  return outcome.refused.empty();
+                });
 }

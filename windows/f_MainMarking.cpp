@@ -8,12 +8,31 @@
 #include <algorithm>
 #include <optional>
 
+namespace {
+
+// Rows that a tick stands for: files, and folders that are copies.
+bool IsMember(NodeKind kind) {
+  return kind == nkDuplicate || kind == nkFolderCopy;
+}
+
+// The groups whose members can be ticked: of files and of folders.
+PNodeArray TickableGroups(const ResultTree& tree) {
+  PNodeArray groups;
+  for (PNode g = tree.FirstNode(); g != NoNode; g = tree.NextSiblingOf(g))
+    if (tree.GetNodeKind(g) == nkGroup || tree.GetNodeKind(g) == nkFolderGroup)
+      groups.push_back(g);
+  return groups;
+}
+
+}  // namespace
+
 void TMainForm::SetGroupCheckState(CheckState State) {
   const PNode group = ListView->FirstSelected();
-  if (group == NoNode || tree_.GetNodeKind(group) != nkGroup)
+  if (group == NoNode ||
+      (tree_.GetNodeKind(group) != nkGroup && tree_.GetNodeKind(group) != nkFolderGroup))
     return;
   for (PNode n = tree_.FirstChildOf(group); n != NoNode; n = tree_.NextSiblingOf(n))
-    if (tree_.GetNodeKind(n) == nkDuplicate)
+    if (IsMember(tree_.GetNodeKind(n)))
       tree_.SetCheckState(n, State);
   ListView->Repaint();
 }
@@ -27,9 +46,7 @@ void TMainForm::GroupUnSelectClick() {
 }
 
 void TMainForm::SelectAllButNotFirst() {
-  PNodeArray groups;
-  scanObject_->CollectNodes(groups, nkGroup);
-  for (PNode g : groups) {
+  for (PNode g : TickableGroups(tree_)) {
     const PNode first = tree_.FirstChildOf(g);
     for (PNode n = first; n != NoNode; n = tree_.NextSiblingOf(n))
       if (n != first)
@@ -39,9 +56,7 @@ void TMainForm::SelectAllButNotFirst() {
 }
 
 void TMainForm::UnSelectAllClick() {
-  PNodeArray groups;
-  scanObject_->CollectNodes(groups, nkGroup);
-  for (PNode g : groups)
+  for (PNode g : TickableGroups(tree_))
     for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n))
       tree_.SetCheckState(n, csUncheckedNormal);
   ListView->Repaint();
@@ -65,12 +80,11 @@ bool SameFolder(const SharedFolder& a, const SharedFolder& b) {
 // keep last.
 void TMainForm::TickInGroups(
     const std::function<std::optional<PNodeArray>(const PNodeArray&)>& choose) {
-  PNodeArray groups, members;
-  scanObject_->CollectNodes(groups, nkGroup);
-  for (PNode g : groups) {
+  PNodeArray members;
+  for (PNode g : TickableGroups(tree_)) {
     members.clear();
     for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n))
-      if (tree_.GetNodeKind(n) == nkDuplicate)
+      if (IsMember(tree_.GetNodeKind(n)))
         members.push_back(n);
     std::optional<PNodeArray> chosen = choose(members);
     if (!chosen)
@@ -91,7 +105,7 @@ void TMainForm::TickInGroups(
 // have a member inside.
 void TMainForm::SelectByFolder(bool inside) {
   const PNode focused = ListView->FocusedNode();
-  if (tree_.GetNodeKind(focused) != nkDuplicate)
+  if (!IsMember(tree_.GetNodeKind(focused)))
     return;
   const SharedFolder folder = tree_.NodeData(focused)->Dir;
   // Groups with a member in the folder are touched; the others keep their ticks.

@@ -367,6 +367,7 @@ void TSearchForm::SearchFolders(const QStringList& folders) {
     return;
   scan.Roots = folders;
   scan.Filter = forms_.OptionsForm->SearchSheet->Filter();
+  scan.GroupFolders = forms_.OptionsForm->SearchSheet->GroupFolders->isChecked();
   scan.Memory =
       forms_.OptionsForm->SearchSheet->UseEarlierResults->isChecked() ? &store_ : nullptr;
   scan.Execute();
