@@ -202,6 +202,10 @@ chosen on the search&apos;s &quot;Folders&quot; page; without, it starts empty.
         <source>die Datei liegt in einem geschützten Verzeichnis</source>
         <translation>the file is in a protected folder</translation>
     </message>
+    <message>
+        <source>das Verzeichnis enthält Dateien, die seit der Suche hinzugekommen sind</source>
+        <translation>the folder holds files added since the search</translation>
+    </message>
 </context>
 <context>
     <name>MyExport</name>
@@ -228,6 +232,10 @@ chosen on the search&apos;s &quot;Folders&quot; page; without, it starts empty.
     <message>
         <source>Soll die exportierte Datei nun angezeigt werden?</source>
         <translation>Do you want to view the exported file now?</translation>
+    </message>
+    <message>
+        <source>Gleiche Verzeichnisse: </source>
+        <translation>Identical folders: </translation>
     </message>
 </context>
 <context>
@@ -776,6 +784,10 @@ chosen on the search&apos;s &quot;Folders&quot; page; without, it starts empty.
         <source>Übersprungen werden: </source>
         <translation>Skipped: </translation>
     </message>
+    <message>
+        <source>Gleiche Verzeichnisse zusammenfassen</source>
+        <translation>Group identical folders</translation>
+    </message>
 </context>
 <context>
     <name>TMainForm</name>
@@ -1294,6 +1306,18 @@ Do you want to replace it?</translation>
     <message>
         <source>Womöglich dieselbe Datei wie &quot;%1&quot;, über eine Netzwerk- oder FUSE-Freigabe gesehen: keine zweite Kopie</source>
         <translation>Possibly the same file as &quot;%1&quot;, seen through a network or FUSE share: not a second copy</translation>
+    </message>
+    <message>
+        <source>%1 Dateien</source>
+        <translation>%1 files</translation>
+    </message>
+    <message>
+        <source>Gleiche Verzeichnisse: </source>
+        <translation>Identical folders: </translation>
+    </message>
+    <message>
+        <source>Harte Verknüpfungen: %1 von %2 Dateien belegen keinen zusätzlichen Speicherplatz</source>
+        <translation>Hard links: %1 of %2 files take no extra space</translation>
     </message>
 </context>
 <context>
