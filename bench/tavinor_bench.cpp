@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
       syscalls = true;
     else if (std::strcmp(argv[i], "--store") == 0 && i + 1 < argc)
       store = std::make_unique<SearchStore>(argv[++i]);
+    else if (std::strcmp(argv[i], "--folders") == 0)
+      scan.GroupFolders = true;
     else if (std::strcmp(argv[i], "--smaller-than") == 0 && i + 1 < argc)
       scan.Filter.SmallerThan = std::atoll(argv[++i]);
     else
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
   if (scan.Roots.isEmpty()) {
     std::fprintf(stderr,
                  "usage: tavinor-bench [--list] [--syscalls] [--store FILE] [--smaller-than BYTES] "
-                 "FOLDER...\n");
+                 "[--folders] FOLDER...\n");
     return 2;
   }
   // Opening the counters takes seconds: only when asked.
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
   const double saving = std::chrono::duration<double>(Clock::now() - shown).count();
   const double walk = std::chrono::duration<double>(display.walked - t0).count();
 
-  int64_t groups = 0, duplicates = 0, denied = 0;
+  int64_t groups = 0, duplicates = 0, denied = 0, folderGroups = 0;
   for (PNode n = tree.FirstNode(); n != NoNode; n = tree.NextNode(n)) {
     switch (tree.GetNodeKind(n)) {
     case nkGroup:
@@ -95,6 +97,15 @@ int main(int argc, char** argv) {
     case nkDenied:
       ++denied;
       break;
+    case nkFolderGroup:
+      ++folderGroups;
+      if (list)
+        std::printf("folders %lld\n", static_cast<long long>(tree.NodeData(n)->Size));
+      break;
+    case nkFolderCopy:
+      if (list)
+        std::printf("  %s/\n", tree.NodeData(n)->Path().c_str());
+      break;
     default:
       break;
     }
@@ -102,11 +113,11 @@ int main(int argc, char** argv) {
   std::printf(
       "files_found %lld\ncandidates %lld\nduplicate_groups %lld\nduplicate_files %lld\n"
       "denied_files %lld\nbytes_read %llu\nwall_seconds %.3f\nwalk_seconds %.3f\n"
-      "store_write_seconds %.3f\n",
+      "store_write_seconds %.3f\nfolder_groups %lld\n",
       static_cast<long long>(scan.FilesFound), static_cast<long long>(scan.CandidateCount),
       static_cast<long long>(groups), static_cast<long long>(duplicates),
       static_cast<long long>(denied), static_cast<unsigned long long>(scan.BytesRead), wall, walk,
-      saving);
+      saving, static_cast<long long>(folderGroups));
   if (syscalls) {
     uint64_t total = 0;
     for (const auto& [name, count] : counter->Counts())
