@@ -114,3 +114,25 @@ TEST_F(FolderCopy, LinksFileByFileToTheKeptFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file put into a folder of the copy right before that folder is removed stays, and so
+// does its folder.
+TEST_F(FolderCopy, AFileArrivingRightBeforeItsFolderGoesStays) {
+  SetFileStepHook([&](FileStep step, const Fi& at) {
+    if (step == FileStep::RemoveFolder && at.Dir.view() == Path("B/s/"))
+      t.File("B/s/late", "arrived in the last moment");
+  });
+  RemovalPlan plan(engine, RemovalPlan::Ticked(engine));
+  const RemovalPlan::FolderOutcome outcome = plan.RemoveFolder(copyRow, Removal::Delete);
+  SetFileStepHook({});
+  EXPECT_FALSE(outcome.gone);
+  EXPECT_EQ(TempTree::Contents(Path("B/s/late")), "arrived in the last moment");
+  EXPECT_FALSE(Exists(Path("B/s/y")));
+  ASSERT_EQ(outcome.refused.size(), 1u);
+  EXPECT_EQ(outcome.refused[0].first, Path("B/s/"));
+  EXPECT_EQ(outcome.refused[0].second.reason, FileReason::FolderNotEmpty);
+}
+
+}  // namespace
