@@ -215,12 +215,16 @@ void TScanObject::FolderUnprotected(const std::string& folder) {
 void TScanObject::markRows() {
   if (!Tree)
     return;
+  folderRowsProtected_.clear();
   Tree->ForEachNode([&](PNode n) {
     const NodeKind kind = Tree->GetNodeKind(n);
+    if (kind == nkFolderCopy)
+      if (const std::string& folder = protectedInFolder(n); !folder.empty())
+        folderRowsProtected_.emplace(n, folder);
     if (kind != nkDuplicate && kind != nkFolderCopy)
       return;
     if ((kind == nkDuplicate ? protection_->Covering(Tree->NodeData(n)->Dir)
-                             : protectedInFolder(n))
+                             : ProtectedBy(n))
             .empty()) {
       Tree->SetCheckType(n, ctCheckBox);
     } else {
@@ -236,8 +240,11 @@ const std::string& TScanObject::ProtectedBy(PNode node) {
     return none;
   // Every file row, unreadable ones too: a check box is only what the list shows.
   const NodeKind kind = Tree->GetNodeKind(node);
-  if (kind == nkFolderCopy)
-    return protectedInFolder(node);
+  if (kind == nkFolderCopy) {
+    // Worked out with the rows' marks: a copy may hold thousands of folders.
+    const auto it = folderRowsProtected_.find(node);
+    return it == folderRowsProtected_.end() ? none : it->second;
+  }
   if (kind != nkDuplicate && kind != nkDenied)
     return none;
   return protection_->Covering(Tree->NodeData(node)->Dir);

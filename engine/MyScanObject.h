@@ -183,7 +183,9 @@ private:
   std::unique_ptr<ProtectionCheck> protection_;
   bool protectionStale_ = false;  // the list changed while there were no rows
   void markRows();
+  // The protected folder above a folder row's folder or anywhere in it; the empty text.
   const std::string& protectedInFolder(PNode row);
+  std::unordered_map<PNode, std::string> folderRowsProtected_;
   // A folder's entry as the file system lists it.
   struct WalkEntry {
     std::string name;

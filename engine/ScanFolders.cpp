@@ -42,4 +42,5 @@ uint32_t TScanObject::FolderOfRow(PNode row) const {
 void TScanObject::forgetFolders() {
   folderCopies_.Clear();
   folderRows_.clear();
+  folderRowsProtected_.clear();
 }

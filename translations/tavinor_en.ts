@@ -1319,6 +1319,14 @@ Do you want to replace it?</translation>
         <source>Harte Verknüpfungen: %1 von %2 Dateien belegen keinen zusätzlichen Speicherplatz</source>
         <translation>Hard links: %1 of %2 files take no extra space</translation>
     </message>
+    <message>
+        <source>1 Datei</source>
+        <translation>1 file</translation>
+    </message>
+    <message>
+        <source>Manche Dateien dieser Verzeichnisse sind harte Verknüpfungen zueinander: Sie belegen keinen zusätzlichen Speicherplatz.</source>
+        <translation>Some files of these folders are hard links to each other: they take no extra space.</translation>
+    </message>
 </context>
 <context>
     <name>TScanObject</name>

@@ -7,6 +7,7 @@
 #include "engine/ResultTree.h"
 #include "platform/MyShell.h"
 #include "platform/TreeList.h"
+#include "windows/ResultListView.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
 
@@ -140,8 +141,7 @@ void BuildReport(ReportLines& lines, const ResultTree& tree, const TScanObject& 
     case nkFolderCopy:
       lines << QStringLiteral("<tr>") << Cell(Html(DisplayText(fi->Name.view())))
             << Cell(FormatSize(fi->Size))
-            << Cell(Html(QCoreApplication::translate("TResultListView", "%1 Dateien")
-                             .arg(FormatCount(scan.Folders().FilesIn(scan.FolderOfRow(node))))))
+            << Cell(Html(FolderFilesText(scan.Folders().FilesIn(scan.FolderOfRow(node)))))
             << Cell(QString()) << Cell(FormatStamp(fi->Modified))
             << Cell(Html(DisplayText(fi->Dir.view()))) << QStringLiteral("</tr>");
       break;

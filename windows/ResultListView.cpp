@@ -12,6 +12,12 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 
+QString FolderFilesText(int64_t files) {
+  return files == 1 ? QCoreApplication::translate("TResultListView", "1 Datei")
+                    : QCoreApplication::translate("TResultListView", "%1 Dateien")
+                          .arg(FormatCount(files));
+}
+
 TResultListView::TResultListView(ResultTree& tree, TreeList& list, TScanObject& scan, TForms& forms)
     : tree_(tree), list_(list), scan_(scan), forms_(forms) {}
 
@@ -35,8 +41,7 @@ QString TResultListView::ListViewGetText(PNode node, int column) const {
     return column == colSize ? FormatSize(fi->Size) : QString();
   case nkFolderCopy:
     if (column == colType)
-      return QCoreApplication::translate("TResultListView", "%1 Dateien")
-          .arg(FormatCount(scan_.Folders().FilesIn(scan_.FolderOfRow(node))));
+      return FolderFilesText(scan_.Folders().FilesIn(scan_.FolderOfRow(node)));
     if (column == colCreated)
       return {};
     break;
@@ -153,7 +158,16 @@ QString TResultListView::GetHint(PNode node, int column) {
   }
   if (const std::string& folder = scan_.ProtectedBy(node); !folder.empty())
     lines << QCoreApplication::translate("TResultListView", "Geschützt: ") + DisplayText(folder);
-  if (tree_.GetNodeKind(node) == nkFolderCopy) {
+  if (tree_.GetNodeKind(node) == nkFolderGroup) {
+    for (PNode m = tree_.FirstChildOf(node); m != NoNode; m = tree_.NextSiblingOf(m))
+      if (scan_.Folders().LinkedIn(scan_.FolderOfRow(m)) > 0) {
+        lines << QCoreApplication::translate(
+            "TResultListView",
+            "Manche Dateien dieser Verzeichnisse sind harte Verknüpfungen zueinander: Sie "
+            "belegen keinen zusätzlichen Speicherplatz.");
+        break;
+      }
+  } else if (tree_.GetNodeKind(node) == nkFolderCopy) {
     const uint32_t folder = scan_.FolderOfRow(node);
     if (const int64_t linked = scan_.Folders().LinkedIn(folder); linked > 0)
       lines << QCoreApplication::translate("TResultListView",

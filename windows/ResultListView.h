@@ -14,6 +14,9 @@ class TreeList;
 class TScanObject;
 enum class SameStorage;
 
+// How many files a folder copy holds, as its row and the report say it.
+QString FolderFilesText(int64_t files);
+
 class TResultListView : public TreeListCallbacks {
 public:
   TResultListView(ResultTree& tree, TreeList& list, TScanObject& scan, TForms& forms);

@@ -24,6 +24,13 @@ PNodeArray TickableGroups(const ResultTree& tree) {
   return groups;
 }
 
+// A folder as the walk recorded it: by identity where known, else by its path.
+bool SameFolder(const SharedFolder& a, const SharedFolder& b) {
+  if (a.Inode() != 0 && b.Inode() != 0)
+    return a.Device() == b.Device() && a.Inode() == b.Inode();
+  return a.view() == b.view();
+}
+
 }  // namespace
 
 void TMainForm::SetGroupCheckState(CheckState State) {
@@ -61,17 +68,6 @@ void TMainForm::UnSelectAllClick() {
       tree_.SetCheckState(n, csUncheckedNormal);
   ListView->Repaint();
 }
-
-namespace {
-
-// A folder as the walk recorded it: by identity where known, else by its path.
-bool SameFolder(const SharedFolder& a, const SharedFolder& b) {
-  if (a.Inode() != 0 && b.Inode() != 0)
-    return a.Device() == b.Device() && a.Inode() == b.Inode();
-  return a.view() == b.view();
-}
-
-}  // namespace
 
 // Sets the ticks of each group that choose touches (it gives no answer for the others):
 // the members it picks are ticked, the others unticked. A group must keep a member that

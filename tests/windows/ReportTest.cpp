@@ -387,3 +387,27 @@ TEST_F(ExportCommand, AnEmptyListDoesNothing) {
 }
 
 }  // namespace
+
+// Folders that are copies stand above the file groups, and their files count once.
+TEST_F(Report, FolderCopiesAboveTheFileGroupsCountedOnce) {
+  for (const char* side : {"A/", "B/"}) {
+    tree.File(std::string(side) + "x", std::string(1024, 'x'));
+    tree.File(std::string(side) + "s/y", std::string(2048, 'y'));
+  }
+  tree.File("C/x", std::string(1024, 'x'));
+  scan->GroupFolders = true;
+  SearchFolder(tree);
+  for (int i = 0; i < options()->ExportSummary->count(); ++i)
+    options()->ExportSummary->item(i)->setCheckState(Qt::Unchecked);
+  options()->ExportSummary->item(2)->setCheckState(Qt::Checked);  // "Duplikate"
+  const QStringList body = Body();
+  const auto at = [&](const QString& text) { return body.indexOf(text); };
+  const qsizetype folders =
+      at(R"(<tr><td class="FileGroup" colspan="6">Gleiche Verzeichnisse: 2</td></tr>)");
+  ASSERT_GE(folders, 0) << body.join('\n').toStdString();
+  EXPECT_LT(folders, at(R"(<tr><td class="FileGroup" colspan="6">Dateien: 3</td></tr>)"));
+  EXPECT_EQ(body.filter(R"(<td nowrap class="File">2 Dateien</td>)").size(), 2);
+  EXPECT_EQ(body.filter(R"(<td nowrap class="File">3,00 KB</td>)").size(), 2);
+  EXPECT_EQ(body.mid(body.indexOf("<td nowrap><b>Duplikate:</b></td>") + 1, 1),
+            QStringList{"<td nowrap>5</td>"});
+}
