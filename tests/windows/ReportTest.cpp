@@ -400,7 +400,9 @@ TEST_F(Report, FolderCopiesAboveTheFileGroupsCountedOnce) {
   for (int i = 0; i < options()->ExportSummary->count(); ++i)
     options()->ExportSummary->item(i)->setCheckState(Qt::Unchecked);
   options()->ExportSummary->item(2)->setCheckState(Qt::Checked);  // "Duplikate"
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   const QStringList body = Body();
+  QLocale::setDefault(QLocale::system());
   const auto at = [&](const QString& text) { return body.indexOf(text); };
   const qsizetype folders =
       at(R"(<tr><td class="FileGroup" colspan="6">Gleiche Verzeichnisse: 2</td></tr>)");
