@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -133,6 +134,32 @@ TEST_F(FolderCopy, AFileArrivingRightBeforeItsFolderGoesStays) {
   ASSERT_EQ(outcome.refused.size(), 1u);
   EXPECT_EQ(outcome.refused[0].first, Path("B/s/"));
   EXPECT_EQ(outcome.refused[0].second.reason, FileReason::FolderNotEmpty);
+}
+
+}  // namespace
+
+namespace {
+
+// To the trash the files go one by one, each with where it came from; the emptied folders
+// are removed.
+TEST_F(FolderCopy, ToTheTrashFileByFile) {
+  const std::string dataHome = Path("home-data");
+  const char* was = std::getenv("XDG_DATA_HOME");
+  const std::string before = was ? was : "";
+  ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+  RemovalPlan plan(engine, RemovalPlan::Ticked(engine));
+  const RemovalPlan::FolderOutcome outcome = plan.RemoveFolder(copyRow, Removal::Trash);
+  if (was)
+    ::setenv("XDG_DATA_HOME", before.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+  EXPECT_TRUE(outcome.refused.empty());
+  EXPECT_TRUE(outcome.gone);
+  EXPECT_FALSE(Exists(Path("B")));
+  EXPECT_EQ(TempTree::Contents(dataHome + "/Trash/files/x"), "first");
+  EXPECT_EQ(TempTree::Contents(dataHome + "/Trash/files/y"), "second");
+  EXPECT_NE(TempTree::Contents(dataHome + "/Trash/info/y.trashinfo").find("Path=" + Path("B/s/y")),
+            std::string::npos);
 }
 
 }  // namespace
