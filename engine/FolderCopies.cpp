@@ -29,6 +29,13 @@ void FolderCopies::placeEntries(const ResultTree& tree, std::vector<uint32_t>& g
   };
   std::vector<Placed> placed;
   grouped.assign(n, 0);
+  // Room for every member at once: growing would copy the records again and again.
+  size_t members = 0;
+  for (PNode g = tree.FirstNode(); g != NoNode; g = tree.NextSiblingOf(g))
+    if (tree.GetNodeKind(g) == nkGroup)
+      members += tree.ChildCount(g);
+  placed.reserve(members);
+  files_.reserve(members);
   uint32_t group = 0;
   for (PNode g = tree.FirstNode(); g != NoNode; g = tree.NextSiblingOf(g), ++group) {
     if (tree.GetNodeKind(g) != nkGroup)
