@@ -276,6 +276,7 @@ RemovalPlan::FolderOutcome RemovalPlan::RemoveFolder(PNode row, Removal how) {
   });
   if (!out.refused.empty() && holding.empty())
     return out;  // refused as a whole
+  bool contentStayed = !holding.empty();
   const auto holdAbove = [&](uint32_t folder) {
     if (folder != copy)
       holding.insert(folders.FolderAt(folder).parent);
@@ -294,6 +295,7 @@ RemovalPlan::FolderOutcome RemovalPlan::RemoveFolder(PNode row, Removal how) {
                   why.reason == FileReason::Missing)
            return;
          holding.insert(link.folder);
+         contentStayed = true;
          out.refused.emplace_back(std::string(folders.FolderAt(link.folder).path.view()) + name,
                                   why);
        },
@@ -314,6 +316,7 @@ RemovalPlan::FolderOutcome RemovalPlan::RemoveFolder(PNode row, Removal how) {
          holdAbove(folder);
          out.refused.emplace_back(std::string(f.path.view()), why);
        }});
+  out.emptied = !contentStayed;
   return out;
 }
 

@@ -70,6 +70,8 @@ public:
     std::vector<Fi> done;                                   // files it removed or replaced
     std::vector<std::pair<std::string, Refusal>> refused;  // paths, with why
     bool gone = false;                                      // the folder itself went
+    // None of its files and links stayed: what is left of it is no copy of anything.
+    bool emptied = false;
   };
   // Removes the folder copy of row: each file while its counterpart in the kept folder is
   // unchanged and of storage of its own (another name of the file counts), with every

@@ -196,7 +196,7 @@ void TMainForm::DeleteSelectedClick() {
         if (const PNode fileRow = plan.RowOf(file); fileRow != NoNode)
           tree_.RemoveNode(fileRow);
       AddFailures(outcome, failed);
-      if (outcome.gone)
+      if (outcome.gone || outcome.emptied)
         tree_.RemoveNode(row);
     }
     // Deleting a row removes no other duplicate row, so the snapshot stays valid.

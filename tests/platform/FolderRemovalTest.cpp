@@ -76,6 +76,7 @@ TEST_F(FolderCopy, WhatCameInOrChangedStaysWithItsFolders) {
   RemovalPlan plan(engine, RemovalPlan::Ticked(engine));
   const RemovalPlan::FolderOutcome outcome = plan.RemoveFolder(copyRow, Removal::Delete);
   EXPECT_FALSE(outcome.gone);
+  EXPECT_FALSE(outcome.emptied) << "B/x is still a copy";
   EXPECT_TRUE(Exists(Path("B/x"))) << "its counterpart changed";
   EXPECT_FALSE(Exists(Path("B/s/y")));
   EXPECT_TRUE(Exists(Path("B/s/new")));
@@ -129,6 +130,7 @@ TEST_F(FolderCopy, AFileArrivingRightBeforeItsFolderGoesStays) {
   const RemovalPlan::FolderOutcome outcome = plan.RemoveFolder(copyRow, Removal::Delete);
   SetFileStepHook({});
   EXPECT_FALSE(outcome.gone);
+  EXPECT_TRUE(outcome.emptied) << "what is left is no copy of anything";
   EXPECT_EQ(TempTree::Contents(Path("B/s/late")), "arrived in the last moment");
   EXPECT_FALSE(Exists(Path("B/s/y")));
   ASSERT_EQ(outcome.refused.size(), 1u);
