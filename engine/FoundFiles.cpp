@@ -87,6 +87,20 @@ int OpenFolderOf(const Fi& file, FolderState* state) {
   return result == FolderState::Same ? folder.Release() : -1;
 }
 
+bool ReadLinkIn(int folder, const std::string& name, std::string& target) {
+  target.assign(256, '\0');
+  for (;;) {
+    const ssize_t got = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+    if (got < 0)
+      return false;
+    if (size_t(got) < target.size()) {
+      target.resize(size_t(got));
+      return true;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
 bool StatIn(int folder, const Fi& file, struct stat& st) {
   const std::string name(file.Name.view());
   return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;

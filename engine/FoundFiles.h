@@ -45,6 +45,9 @@ int OpenFolderOf(const Fi& file, FolderState* state = nullptr);
 
 // The state of the file now, named in its folder, not following a link.
 bool StatIn(int folder, const Fi& file, struct stat& st);
+// The text the symbolic link name in folder holds, whatever its length; false when name
+// is no link or cannot be read.
+bool ReadLinkIn(int folder, const std::string& name, std::string& target);
 // A time stamp in nanoseconds.
 inline int64_t Nanoseconds(const timespec& t) {
   return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;

@@ -273,17 +273,9 @@ void TScanObject::ScanDir(Descriptor Folder, const std::string& Dir) {
 }
 
 bool TScanObject::recordLink(int folder, uint32_t recorded, const std::string& name) {
-  std::string target(256, '\0');
-  for (;;) {
-    const ssize_t got = ::readlinkat(folder, name.c_str(), target.data(), target.size());
-    if (got < 0)
-      return false;
-    if (size_t(got) < target.size()) {
-      target.resize(size_t(got));
-      break;
-    }
-    target.resize(target.size() * 2);
-  }
+  std::string target;
+  if (!ReadLinkIn(folder, name, target))
+    return false;
   walkFolders_.AddLink(recorded, name, std::move(target));
   return true;
 }

@@ -433,21 +433,6 @@ Descriptor OpenRecordedFolder(const SharedFolder& folder, FolderHandles& handles
   return own;
 }
 
-// The text a link holds; false when name is no link.
-bool ReadLink(int folder, const std::string& name, std::string& target) {
-  target.assign(256, '\0');
-  for (;;) {
-    const ssize_t got = ::readlinkat(folder, name.c_str(), target.data(), target.size());
-    if (got < 0)
-      return false;
-    if (size_t(got) < target.size()) {
-      target.resize(size_t(got));
-      return true;
-    }
-    target.resize(target.size() * 2);
-  }
-}
-
 }  // namespace
 
 bool FileOperations::RemoveEmptyFolder(const SharedFolder& parent, const SharedFolder& folder,
@@ -481,7 +466,7 @@ bool FileOperations::LinkHolds(const SharedFolder& folder, const std::string& na
   int fd = -1;
   const Descriptor own = OpenRecordedFolder(folder, folders_, fd);
   std::string now;
-  return fd >= 0 && ReadLink(fd, name, now) && now == target;
+  return fd >= 0 && ReadLinkIn(fd, name, now) && now == target;
 }
 
 bool FileOperations::RemoveLink(const SharedFolder& folder, const std::string& name,
@@ -492,14 +477,14 @@ bool FileOperations::RemoveLink(const SharedFolder& folder, const std::string& n
   if (fd < 0)
     return refuse(why, FileReason::NotTheFileFound);
   std::string now;
-  if (!ReadLink(fd, name, now))
+  if (!ReadLinkIn(fd, name, now))
     return refuse(why, errno == ENOENT ? FileReason::Missing : FileReason::NotTheFileFound);
   if (now != target)
     return refuse(why, FileReason::ChangedSinceSearch);
   const std::string aside = TakeOut(fd, name);
   if (aside.empty())
     return refuse(why, ReasonFor(errno, fd, name));
-  if (!ReadLink(fd, aside, now) || now != target) {
+  if (!ReadLinkIn(fd, aside, now) || now != target) {
     if (!PutBack(fd, aside, name))
       return refuse(why, Refusal{FileReason::MovedAside, 0, aside});
     return refuse(why, FileReason::NotTheFileFound);
