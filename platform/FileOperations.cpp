@@ -481,6 +481,10 @@ bool FileOperations::RemoveLink(const SharedFolder& folder, const std::string& n
     return refuse(why, errno == ENOENT ? FileReason::Missing : FileReason::NotTheFileFound);
   if (now != target)
     return refuse(why, FileReason::ChangedSinceSearch);
+  Fi at;
+  at.Dir = folder;
+  at.Name = SharedBytes(name);
+  AtFileStep(FileStep::TakeOut, at);
   const std::string aside = TakeOut(fd, name);
   if (aside.empty())
     return refuse(why, ReasonFor(errno, fd, name));

@@ -165,3 +165,28 @@ TEST_F(FolderCopy, ToTheTrashFileByFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link pointed elsewhere right before it is taken out of its name is put back as it is
+// now, and its folder stays.
+TEST_F(FolderCopy, ALinkChangedRightBeforeItGoesStays) {
+  SetFileStepHook([&](FileStep step, const Fi& at) {
+    if (step == FileStep::TakeOut && at.Name.view() == "l") {
+      ::unlink(Path("B/l").c_str());
+      ASSERT_EQ(::symlink("elsewhere", Path("B/l").c_str()), 0);
+    }
+  });
+  RemovalPlan plan(engine, RemovalPlan::Ticked(engine));
+  const RemovalPlan::FolderOutcome outcome = plan.RemoveFolder(copyRow, Removal::Delete);
+  SetFileStepHook({});
+  EXPECT_FALSE(outcome.gone);
+  char target[64] = {};
+  ASSERT_GT(::readlink(Path("B/l").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "elsewhere");
+  ASSERT_EQ(outcome.refused.size(), 1u);
+  EXPECT_EQ(outcome.refused[0].first, Path("B/l"));
+  EXPECT_EQ(outcome.refused[0].second.reason, FileReason::NotTheFileFound);
+}
+
+}  // namespace
