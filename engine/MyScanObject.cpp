@@ -124,38 +124,92 @@ int64_t TScanObject::CountNodes(NodeKind Kind) const {
   return count;
 }
 
-int64_t TScanObject::SumSizes(NodeKind Kind) const {
-  int64_t sum = 0;
+void TScanObject::forEachStorage(
+    NodeKind kind, const std::function<void(int64_t, int64_t, int64_t)>& each) const {
   if (!Tree)
-    return sum;
-  // Names of one file (hard links) take its space once. They hold the same bytes, so they
-  // are members of one group: siblings are compared, a list at a time from its first.
-  struct Name {
-    uint64_t device, inode;
+    return;
+  // Members of one storage hold the same bytes, so they are members of one group: siblings
+  // are compared, a list at a time from its first. A file is its device and inode; a file
+  // whose blocks are shared is where its blocks lie.
+  struct Unit {
+    uint64_t device, id;
+    bool blocks;
     int64_t size;
-    bool operator<(const Name& o) const {
-      return std::tie(device, inode) < std::tie(o.device, o.inode);
+    bool operator<(const Unit& o) const {
+      return std::tie(device, blocks, id) < std::tie(o.device, o.blocks, o.id);
+    }
+    bool same(const Unit& o) const {
+      return device == o.device && blocks == o.blocks && id == o.id;
     }
   };
-  std::vector<Name> names;
+  std::vector<Unit> units;
   Tree->ForEachNode([&](PNode first) {
     if (Tree->PrevSiblingOf(first) != NoNode)
       return;
-    names.clear();
+    units.clear();
+    int64_t storage = 0, count = 0, size = 0;
     for (PNode n = first; n != NoNode; n = Tree->NextSiblingOf(n)) {
-      const Fi* fi = Tree->NodeData(n);
-      if (Tree->GetNodeKind(n) != Kind)
+      if (Tree->GetNodeKind(n) != kind)
         continue;
-      sum += fi->Size;
-      if (fi->Inode != 0)
-        names.push_back({fi->Dir.Device(), fi->Inode, fi->Size});
+      const Fi* fi = Tree->NodeData(n);
+      storage += fi->Size;
+      ++count;
+      size = fi->Size;
+      if (fi->Inode == 0)
+        continue;
+      const FileId id{fi->Dir.Device(), fi->Inode};
+      const auto blocks = fi->SharedBlocks ? sharedStorage_.find(id) : sharedStorage_.end();
+      if (blocks != sharedStorage_.end())
+        units.push_back({id.device, blocks->second, true, fi->Size});
+      else
+        units.push_back({id.device, id.inode, false, fi->Size});
     }
-    std::sort(names.begin(), names.end());
-    for (size_t i = 1; i < names.size(); ++i)
-      if (names[i].device == names[i - 1].device && names[i].inode == names[i - 1].inode)
-        sum -= names[i].size;
+    if (count == 0)
+      return;
+    std::sort(units.begin(), units.end());
+    for (size_t i = 1; i < units.size(); ++i)
+      if (units[i].same(units[i - 1])) {
+        storage -= units[i].size;
+        --count;
+      }
+    each(storage, count, size);
+  });
+}
+
+int64_t TScanObject::SumSizes(NodeKind Kind) const {
+  int64_t sum = 0;
+  forEachStorage(Kind, [&](int64_t storage, int64_t, int64_t) { sum += storage; });
+  return sum;
+}
+
+int64_t TScanObject::FreeableSize() const {
+  int64_t sum = 0;
+  forEachStorage(nkDuplicate, [&](int64_t, int64_t units, int64_t size) {
+    if (size > 0)
+      sum += (units - 1) * size;
   });
   return sum;
+}
+
+TScanObject::TickedFiles TScanObject::Ticked() const {
+  TickedFiles ticked;
+  if (!Tree)
+    return ticked;
+  ticked = {Tree->CheckedCount(), Tree->CheckedBytes()};
+  for (const auto& [row, folder] : folderRows_)
+    if (Tree->GetCheckState(row) == csCheckedNormal) {
+      ticked.files += folderCopies_.FilesIn(folder) - 1;
+      ticked.bytes += Tree->NodeData(Tree->ParentOf(row))->Size;
+    }
+  return ticked;
+}
+
+void TScanObject::NoteSharedStorage(const Fi& file, uint64_t key) {
+  const FileId id{file.Dir.Device(), file.Inode};
+  if (key == 0)
+    sharedStorage_.erase(id);
+  else
+    sharedStorage_[id] = key;
 }
 
 void TScanObject::SortBy(int Column, SortDirection Direction) {

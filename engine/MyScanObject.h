@@ -74,7 +74,21 @@ public:
   // Fills Nodes (replacing its contents) with every node of Kind, in tree order.
   void CollectNodes(PNodeArray& Nodes, NodeKind Kind) const;
   int64_t CountNodes(NodeKind Kind) const;
+  // The storage the rows of Kind take: names of one file (hard links), and files that share
+  // all their blocks (reflinks), once.
   int64_t SumSizes(NodeKind Kind) const;
+  // What deleting all but one copy of each duplicate group would still free: per group, the
+  // storage of its members beyond one.
+  int64_t FreeableSize() const;
+  // The ticked files and their bytes; a ticked folder copy counts its files and bytes.
+  // Without a walk of the file rows, so that it can be asked after every tick.
+  struct TickedFiles {
+    int64_t files = 0, bytes = 0;
+  };
+  TickedFiles Ticked() const;
+  // Where the file's blocks lie when it shares them (SharedStorageKey), as last asked;
+  // 0 forgets it. Taken by the figures.
+  void NoteSharedStorage(const Fi& file, uint64_t key);
   // Sorts the tree by a column and shows the sort in the column header.
   void SortBy(int Column, SortDirection Direction);
 
@@ -143,6 +157,8 @@ public:
   // program wait for it as well).
   void FinishSaving();
   bool Stopped = true;
+  // The list is what a stopped search had found when it stopped.
+  bool Incomplete = false;
   int64_t ElapsedSeconds = 0;
   int64_t NextTick = 0;
   int64_t StartTick = 0;
@@ -186,6 +202,13 @@ private:
   // The protected folder above a folder row's folder or anywhere in it; the empty text.
   const std::string& protectedInFolder(PNode row);
   std::unordered_map<PNode, std::string> folderRowsProtected_;
+  // SharedStorageKey by file, for the files that share blocks.
+  std::unordered_map<FileId, uint64_t, FileIdHash> sharedStorage_;
+  // Calls each for every sibling list with rows of kind: the storage they take (each
+  // distinct storage once), how many distinct ones there are, and the last row's size.
+  void forEachStorage(NodeKind kind,
+                      const std::function<void(int64_t storage, int64_t units, int64_t size)>&
+                          each) const;
   // A folder's entry as the file system lists it.
   struct WalkEntry {
     std::string name;

@@ -10,7 +10,8 @@ public:
   virtual ~ProgressDisplay() = default;
 
   virtual void StatusbarClear() = 0;
-  // The number of duplicate rows and their total size in the main window's status bar.
+  // The number of duplicate rows and their total size in the main window's status bar, once
+  // a search has ended or a saved result is shown (then also whether it is complete).
   virtual void StatusbarFill() = 0;
   // Pause and Stop usable while running; only "Schließen" afterwards.
   virtual void SetRunning(bool running) = 0;

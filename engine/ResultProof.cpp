@@ -20,19 +20,21 @@ struct MemberRef {
   uint32_t group, member;
 };
 
-// Whether the member's file shares blocks, asked only where its file system can share them.
-bool SharesBlocks(int folder, const Fi& file, std::unordered_map<uint64_t, bool>& mayShare) {
+// Where the member's blocks lie when it shares them (0 when not), asked only where its file
+// system can share blocks.
+uint64_t SharedStorage(int folder, const Fi& file, std::unordered_map<uint64_t, bool>& mayShare) {
   auto known = mayShare.find(file.Dir.Device());
   if (known == mayShare.end())
     known = mayShare.emplace(file.Dir.Device(), MayShareBlocks(folder)).first;
   if (!known->second)
-    return false;
+    return 0;
   const std::string name(file.Name.view());
   const Descriptor fd(
       ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   struct stat st {};
-  return fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && IsSameFile(st, file) &&
-         HasSharedBlocks(fd.Get());
+  return fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && IsSameFile(st, file)
+             ? SharedStorageKey(fd.Get())
+             : 0;
 }
 
 }  // namespace
@@ -43,9 +45,10 @@ ProofOutcome ProveSavedResult(SavedResult& result, const std::atomic<bool>& stop
   for (size_t g = 0; g < result.Groups.size(); ++g)
     for (size_t m = 0; m < result.Groups[g].Members.size(); ++m)
       order.push_back({uint32_t(g), uint32_t(m)});
-  const auto recordOf = [&](const MemberRef& r) -> Fi& {
-    return result.Groups[r.group].Members[r.member].Record;
+  const auto memberOf = [&](const MemberRef& r) -> SavedMember& {
+    return result.Groups[r.group].Members[r.member];
   };
+  const auto recordOf = [&](const MemberRef& r) -> Fi& { return memberOf(r).Record; };
   // Folder by folder, each opened once, a folder's sub-folders right after it: a folder
   // too deep to be opened whole is reached from the last one kept above it.
   std::stable_sort(order.begin(), order.end(), [&](const MemberRef& a, const MemberRef& b) {
@@ -82,7 +85,8 @@ ProofOutcome ProveSavedResult(SavedResult& result, const std::atomic<bool>& stop
       if (folder < 0 || !StatIn(folder, file, st) || !IsAsRecorded(st, file))
         continue;
       proven[firstOf[order[i].group] + order[i].member] = 1;
-      file.SharedBlocks = SharesBlocks(folder, file, mayShare);
+      memberOf(order[i]).SharedStorage = SharedStorage(folder, file, mayShare);
+      file.SharedBlocks = memberOf(order[i]).SharedStorage != 0;
     }
   };
   // A few threads, each on folders of its own: with a cold cache the disk then reads

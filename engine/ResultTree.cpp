@@ -45,6 +45,7 @@ void ResultTree::resetStorage() {
   freeList_ = NoNode;
   count_ = 0;
   checked_ = 0;
+  checkedBytes_ = 0;
   rowTables_.clear();
 }
 
@@ -72,9 +73,12 @@ void ResultTree::release(PNode n) {
     OnFreeNode(n);
   if (!rowTables_.empty())
     rowTables_.erase(n);
-  rec(n) = Fi();
   Node& x = node(n);
-  checked_ -= x.checkState == csCheckedNormal;
+  if (x.checkState == csCheckedNormal) {
+    --checked_;
+    checkedBytes_ -= std::max<int64_t>(rec(n).Size, 0);
+  }
+  rec(n) = Fi();
   x.checkState = csUncheckedNormal;
   x.flags = 0;
   x.first = x.last = x.prev = NoNode;

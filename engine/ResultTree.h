@@ -5,6 +5,7 @@
 
 #include "engine/MyStructs.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -87,11 +88,14 @@ public:
     if (!valid(n) || (s == csCheckedNormal && node(n).checkType == ctNone))
       return;
     CheckState& state = node(n).checkState;
-    checked_ += (s == csCheckedNormal) - (state == csCheckedNormal);
+    const int change = (s == csCheckedNormal) - (state == csCheckedNormal);
+    checked_ += change;
+    checkedBytes_ += change * std::max<int64_t>(rec(n).Size, 0);
     state = s;
   }
-  // How many nodes are ticked (csCheckedNormal), without a walk.
+  // How many nodes are ticked (csCheckedNormal), and the sum of their sizes, without a walk.
   uint32_t CheckedCount() const { return checked_; }
+  int64_t CheckedBytes() const { return checkedBytes_; }
 
   // A new last child of parent (a new last top-level node for NoNode), with an empty
   // record, kind 0 and no check box.
@@ -205,6 +209,7 @@ private:
   uint32_t count_ = 0;
   uint64_t created_ = 0;
   uint32_t checked_ = 0;
+  int64_t checkedBytes_ = 0;
   int updateCount_ = 0;
   std::unordered_map<PNode, std::vector<PNode>> rowTables_;
   TreeObserver* observer_ = nullptr;

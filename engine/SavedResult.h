@@ -14,6 +14,8 @@ struct SavedMember {
   // Lay in a protected folder when saved. Only a note: the protected folders of the run
   // that opens the result decide.
   bool Protected = false;
+  // Where its blocks lie when they are shared (SharedStorageKey), as the proof found it.
+  uint64_t SharedStorage = 0;
 };
 
 struct SavedGroup {

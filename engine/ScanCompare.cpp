@@ -224,6 +224,7 @@ void TScanObject::MarkSharedBlocks() {
   // Asked per file only where the file system can share blocks: elsewhere it costs one
   // statfs per device.
   std::unordered_map<uint64_t, bool> mayShare;
+  sharedStorage_.clear();
   for (PNode g = Tree->FirstNode(); g != NoNode && !Stopped; g = Tree->NextSiblingOf(g)) {
     if (Tree->GetNodeKind(g) != nkGroup)
       continue;
@@ -245,8 +246,11 @@ void TScanObject::MarkSharedBlocks() {
       const Descriptor fd(::openat(folder, name.c_str(),
                                    O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
       struct stat st {};
-      fi->SharedBlocks = fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && IsSameFile(st, *fi) &&
-                         HasSharedBlocks(fd.Get());
+      const uint64_t key = fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && IsSameFile(st, *fi)
+                               ? SharedStorageKey(fd.Get())
+                               : 0;
+      fi->SharedBlocks = key != 0;
+      NoteSharedStorage(*fi, key);
     }
   }
 }

@@ -49,6 +49,7 @@ void TScanObject::BeginSearch() {
   lastOne_ = lastTwo_ = SharedBytes();
   Tree->ClearTree();
   forgetFolders();
+  sharedStorage_.clear();
   SetProgress(0);
   if (Display) {
     Display->StatusbarClear();
@@ -60,6 +61,7 @@ void TScanObject::BeginSearch() {
 }
 
 void TScanObject::EndSearch() {
+  Incomplete = Stopped;
   if (Display)
     Display->SetRunning(false);
   Tree->ExpandAll();

@@ -98,6 +98,7 @@ int64_t TScanObject::ShowSaved(SavedResult Result) {
   Tree->BeginUpdate();
   Tree->ClearTree();
   forgetFolders();
+  sharedStorage_.clear();
   // The header as a search leaves it; there is nothing to sort yet.
   SortBy(colSize, SortDirection::Ascending);
   std::stable_sort(saved.Groups.begin(), saved.Groups.end(),
@@ -111,6 +112,7 @@ int64_t TScanObject::ShowSaved(SavedResult Result) {
       const PNode n = Tree->AppendChild(header);
       Fi* fi = Tree->NodeData(n);
       *fi = std::move(member.Record);
+      NoteSharedStorage(*fi, member.SharedStorage);
       fi->ExtLen = uint16_t(ExtensionOf(fi->Name.view()).size());
       Tree->SetNodeKind(n, nkDuplicate);
       Tree->SetCheckType(n, ctCheckBox);
@@ -121,6 +123,7 @@ int64_t TScanObject::ShowSaved(SavedResult Result) {
   FilesFound = saved.FilesFound;
   CandidateCount = ComparedCount = saved.ComparedCount;
   ElapsedSeconds = saved.ElapsedSeconds;
+  Incomplete = false;
   BytesRead = 0;
   Tree->ExpandAll();
   ProtectRows();

@@ -3,9 +3,15 @@
 // permissions and times.
 #pragma once
 
+#include <cstdint>
+
 // The file system holding the open file or folder fd can share blocks between files.
 // False on those that never can (ext4, tmpfs ...), so that they are not asked per file.
 bool MayShareBlocks(int fd);
 
 // Any block of the open file is shared with another file, as FIEMAP reports it.
 bool HasSharedBlocks(int fd);
+// The same, as a token of where the file's blocks lie: 0 when none is shared; otherwise
+// equal for two files of one file system exactly when they lie in the same blocks, so that
+// files that share all their storage are counted once.
+uint64_t SharedStorageKey(int fd);

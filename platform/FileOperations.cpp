@@ -400,7 +400,7 @@ StepResult FileOperations::ShareStorage(const Fi& file, const Fi& target, Shared
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !isPinnedFile(st, pinnedFile.Get(), file))
       return refuseStep(why, StepResult::FileRefused, FileReason::NotTheFileFound);
-    shared = {HasSharedBlocks(copy.Get()), HasSharedBlocks(kept.Get())};
+    shared = {SharedStorageKey(copy.Get()), SharedStorageKey(kept.Get())};
     return StepResult::Done;
   case ShareResult::Differs:
     return refuseStep(why, StepResult::FileRefused, FileReason::ContentDiffers);

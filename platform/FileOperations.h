@@ -52,8 +52,9 @@ public:
   // file, or a range differs (what was shared before it stays shared: those bytes are
   // equal). shared tells, as the file system reports it
   // afterwards, whether the blocks of file and of target are shared now.
+  // SharedStorageKey of each: 0 where nothing is shared.
   struct SharedNow {
-    bool file = false, target = false;
+    uint64_t file = 0, target = 0;
   };
   StepResult ShareStorage(const Fi& file, const Fi& target, SharedNow& shared, Refusal& why);
 

@@ -259,6 +259,13 @@ void ShellDesktop::ShowItemProperties(const std::string& path) {
     ShowOwnProperties(path);
 }
 
+void ShellDesktop::ShowFailures(const FailureReport& report) {
+  if (ownWindows)
+    ownWindows->ShowFailures(report);
+  else
+    MessageBox(report.ListText(), report.caption, MB_ICONERROR);
+}
+
 void SetOwnShellWindows(OwnShellWindows* windows) {
   ownWindows = windows;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/DesktopApplications.h"
+#include "platform/FailureReport.h"
 
 #include <QIcon>
 #include <QList>
@@ -49,6 +50,8 @@ public:
   virtual void ChooseProgram(const std::string& path);
   // Shows the file's properties dialog.
   virtual void ShowItemProperties(const std::string& path);
+  // Shows what a command could not do, and returns when the user has read it.
+  virtual void ShowFailures(const FailureReport& report);
 };
 
 // The program's own windows for what a desktop may lack: the choice of a program and a
@@ -67,6 +70,8 @@ public:
                                const QList<DesktopApplication>& all) = 0;
   // Shows the file's properties and returns at once.
   virtual void ShowProperties(const std::string& path) = 0;
+  // Shows a failure list that fits the screen however long it is; returns once it is read.
+  virtual void ShowFailures(const FailureReport& report) = 0;
 };
 // Installs the program's own windows (nullptr for none).
 void SetOwnShellWindows(OwnShellWindows* windows);

@@ -174,8 +174,10 @@ bool RemovalPlan::Share(PNode file, Refusal& why) {
       why);
   if (target == NoNode)
     return false;
-  tree_.NodeData(file)->SharedBlocks = shared.file;
-  tree_.NodeData(target)->SharedBlocks = shared.target;
+  for (const auto& [row, key] : {std::pair{file, shared.file}, std::pair{target, shared.target}}) {
+    tree_.NodeData(row)->SharedBlocks = key != 0;
+    scan_.NoteSharedStorage(*tree_.NodeData(row), key);
+  }
   return true;
 }
 
@@ -348,10 +350,11 @@ RemovalPlan::FolderOutcome RemovalPlan::ShareFolder(PNode row) {
     adoptOwnChanges(kept);
     if (result != StepResult::Done)
       return false;
-    if (const PNode fileRow = RowOf(file); fileRow != NoNode)
-      tree_.NodeData(fileRow)->SharedBlocks = shared.file;
-    if (const PNode keptRow = RowOf(kept); keptRow != NoNode)
-      tree_.NodeData(keptRow)->SharedBlocks = shared.target;
+    for (const auto& [record, key] : {std::pair{&file, shared.file}, std::pair{&kept, shared.target}}) {
+      scan_.NoteSharedStorage(*record, key);
+      if (const PNode row = RowOf(*record); row != NoNode)
+        tree_.NodeData(row)->SharedBlocks = key != 0;
+    }
     return true;
   });
 }

@@ -73,6 +73,36 @@ chosen on the search&apos;s &quot;Folders&quot; page; without, it starts empty.
     </message>
 </context>
 <context>
+    <name>CommandProgress</name>
+    <message>
+        <source>%1 von %2 Dateien</source>
+        <translation>%1 of %2 files</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>FailureDialog</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Verzeichnis</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Kein Grund bekannt</source>
+        <translation>No reason known</translation>
+    </message>
+    <message>
+        <source>Liste kopieren</source>
+        <translation>Copy list</translation>
+    </message>
+</context>
+<context>
     <name>FileReasonTexts</name>
     <message>
         <source>nicht mehr die gefundene Datei</source>
@@ -1046,14 +1076,6 @@ Sollen die markierten Dateien dieser Gruppen trotzdem %3 werden?</source>
 Do you want the marked files of these groups to be %3 anyway?</translation>
     </message>
     <message>
-        <source>Folgende Dateien konnten nicht %1 werden:     <byte value="xd"/>
-<byte value="xd"/>
-</source>
-        <translation>The following files could not be %1:     <byte value="xd"/>
-<byte value="xd"/>
-</translation>
-    </message>
-    <message>
         <source>Diese Funktion ersetzt alle mit einem Häkchen versehenen Dateien durch harte Verknüpfungen zu einer unveränderten Kopie.   <byte value="xd"/>
 Sollen alle markierten Dateien ersetzt werden?</source>
         <translation>This command replaces all files that have a tick with hard links to an unchanged copy.   <byte value="xd"/>
@@ -1144,6 +1166,42 @@ The files in it and in all folders below it can then be marked and deleted again
 Soll die Datei ersetzt werden?</source>
         <translation>&quot;%1&quot; already exists.
 Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>Markiert: %1, %2</source>
+        <translation>Marked: %1, %2</translation>
+    </message>
+    <message>
+        <source>Suche abgebrochen - Ergebnis unvollständig</source>
+        <translation>Search stopped - result incomplete</translation>
+    </message>
+    <message>
+        <source>Keine gleichen Dateien gefunden.</source>
+        <translation>No identical files found.</translation>
+    </message>
+    <message>
+        <source>%1 in den Papierkorb verschoben (%2)</source>
+        <translation>%1 moved to the trash (%2)</translation>
+    </message>
+    <message>
+        <source>%1 gelöscht, %2 frei</source>
+        <translation>%1 deleted, %2 freed</translation>
+    </message>
+    <message>
+        <source>Folgende Dateien konnten nicht %1 werden:</source>
+        <translation>The following files could not be %1:</translation>
+    </message>
+    <message>
+        <source>%1 durch Verknüpfungen ersetzt, %2 frei</source>
+        <translation>%1 replaced with hard links, %2 freed</translation>
+    </message>
+    <message>
+        <source>1 Datei teilt jetzt Speicher, %2 frei</source>
+        <translation>1 file now shares storage, %2 freed</translation>
+    </message>
+    <message>
+        <source>%1 teilen jetzt Speicher, %2 frei</source>
+        <translation>%1 now share storage, %2 freed</translation>
     </message>
 </context>
 <context>
@@ -1462,6 +1520,10 @@ Do you want to replace it?</translation>
     <message>
         <source>Dauer: </source>
         <translation>Duration: </translation>
+    </message>
+    <message>
+        <source>Noch freizugeben: </source>
+        <translation>Could still be freed: </translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,11 @@
-// The program choice and properties windows.
+// The program choice, properties and failure list windows.
 #include "windows/ShellDialogs.h"
 
 #include "engine/MyFunctions.h"
 #include "engine/MyStructs.h"
 #include "platform/MyShell.h"
 #include "platform/ProgramStart.h"
+#include "windows/FailureDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -277,6 +278,11 @@ OwnShellWindows::Choice ShellDialogs::ChooseProgram(const std::string& path,
   if (dialog.exec() != QDialog::Accepted)
     return {};
   return {dialog.Command(), dialog.WorkingDir()};
+}
+
+void ShellDialogs::ShowFailures(const FailureReport& report) {
+  FailureDialog dialog(report, QApplication::activeWindow());
+  dialog.exec();
 }
 
 void ShellDialogs::ShowProperties(const std::string& path) {

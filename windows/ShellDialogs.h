@@ -64,11 +64,12 @@ private:
 // "rwxr-x---" for the permission bits of a mode, with s/S and t/T for the special bits.
 QString PermissionText(unsigned mode);
 
-// The two windows above as the shell routines' own windows: the choice waits for the
-// user, the properties window does not.
+// The two windows above, and the failure list, as the shell routines' own windows: the
+// choice and the failure list wait for the user, the properties window does not.
 class ShellDialogs : public OwnShellWindows {
 public:
   Choice ChooseProgram(const std::string& path, const QList<DesktopApplication>& forType,
                        const QList<DesktopApplication>& all) override;
   void ShowProperties(const std::string& path) override;
+  void ShowFailures(const FailureReport& report) override;
 };

@@ -83,6 +83,16 @@ TMainForm::TMainForm(TForms& forms) : forms_(forms), tree_(ResultColumnCount) {
   }
   StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
   StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+  TickedPanel = new QLabel(bar);
+  TickedPanel->setObjectName(QStringLiteral("TickedPanel"));
+  TickedPanel->setMinimumWidth(220);
+  TickedPanel->setAlignment(Qt::AlignCenter);
+  bar->addWidget(TickedPanel);
+  OutcomePanel = new QLabel(bar);
+  OutcomePanel->setObjectName(QStringLiteral("OutcomePanel"));
+  // A long text is cut, never widens the window; its tooltip has it whole.
+  OutcomePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  bar->addWidget(OutcomePanel, 1);
 
   FormCreate();
 }
@@ -147,13 +157,40 @@ void TMainForm::SetApplicationIdleProc() {
 }
 
 void TMainForm::StatusbarClear() {
-  StatusPanel0->clear();
-  StatusPanel1->clear();
+  for (QLabel* panel : {StatusPanel0, StatusPanel1, TickedPanel, OutcomePanel})
+    panel->clear();
 }
 
 void TMainForm::StatusbarFill() {
   StatusPanel0->setText(FormatCount(scanObject_->CountNodes(nkDuplicate)) + tr("  Duplikate"));
   StatusPanel1->setText(FormatSize(scanObject_->SumSizes(nkDuplicate)));
+  StatusbarTicked();
+}
+
+void TMainForm::StatusbarTicked() {
+  const TScanObject::TickedFiles ticked = scanObject_->Ticked();
+  const QString text = ticked.files == 0 ? QString() : TickedText(ticked);
+  if (TickedPanel->text() != text)
+    TickedPanel->setText(text);
+}
+
+QString TMainForm::TickedText(const TScanObject::TickedFiles& ticked) {
+  return tr("Markiert: %1, %2").arg(FolderFilesText(ticked.files), FormatSize(ticked.bytes));
+}
+
+void TMainForm::StatusbarTell(const QString& text) {
+  OutcomePanel->setText(text);
+  OutcomePanel->setToolTip(text);
+}
+
+void TMainForm::SearchEnded() {
+  StatusbarFill();
+  if (scanObject_->Incomplete)
+    StatusbarTell(tr("Suche abgebrochen - Ergebnis unvollständig"));
+  else if (tree_.FirstNode() == NoNode)
+    StatusbarTell(tr("Keine gleichen Dateien gefunden."));
+  else
+    StatusbarTell(QString());
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

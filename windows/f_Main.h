@@ -38,7 +38,14 @@ public:
   // Refreshes the enabled state of the commands from the result list.
   void OnIdle();
   void StatusbarClear();
+  // The specified figures of the duplicate rows, and the ticked files.
   void StatusbarFill();
+  // The ticked files' panel, when the ticks changed.
+  void StatusbarTicked();
+  // What the last command or search came to, in the last panel.
+  void StatusbarTell(const QString& text);
+  // A search or a saved result is shown: the figures, and whether the list is complete.
+  void SearchEnded();
   // 0 normal, 1 maximised, 2 minimised.
   int GetWindowState() const;
   // Normal at once; maximised and minimised once the window is on screen. Others: nothing.
@@ -98,8 +105,12 @@ public:
   QMenu* PopupMenu = nullptr;
   // A command item by its name (MOpen, TDeleteButton, PSelectGroup ...).
   QAction* Item(const QString& name) const;
+  // "Markiert: 12 Dateien, 30,00 MB".
+  static QString TickedText(const TScanObject::TickedFiles& ticked);
   QLabel* StatusPanel0 = nullptr;
   QLabel* StatusPanel1 = nullptr;
+  QLabel* TickedPanel = nullptr;
+  QLabel* OutcomePanel = nullptr;
   ImageList ToolbarImageList;
   ImageList ToolbarImageList1;
   ImageList HeaderImageList;
@@ -128,14 +139,10 @@ private:
   void TickInGroups(const std::function<std::optional<PNodeArray>(const PNodeArray&)>& choose);
   void SelectByFolder(bool inside);
   void SelectAllButByAge(bool newest);
-  // After one question, runs step on every ticked file, group by group, through one plan: a
-  // file it did is unticked, one it refused (false, with the reason) is listed under
-  // failureHead. The rows stay.
-  using TickedStep = std::function<bool(class RemovalPlan& plan, PNode file, struct Refusal& why)>;
-  // The same for a ticked folder copy: true when all its files are done; failures added.
-  using TickedFolderStep = std::function<bool(class RemovalPlan& plan, PNode row, QStringList& failed)>;
-  void forEachTicked(const QString& caption, const QString& question, const QString& failureHead,
-                     const TickedStep& step, const TickedFolderStep& folderStep);
+  // After one question, runs a command on every ticked folder copy and file, group by group,
+  // through one plan: what it did is unticked, what it refused is listed with the reason.
+  // The rows stay.
+  void forEachTicked(const struct TickedCommand& command);
   // The rows take the protected folders' new list.
   void ProtectionChanged();
   void FormCreate();

@@ -314,6 +314,7 @@ QAction* TMainForm::Item(const QString& name) const {
 void TMainForm::OnIdle() {
   if (!ListView || !scanObject_)
     return;
+  StatusbarTicked();
   const bool rows = tree_.FirstNode() != NoNode;
   bool group = false, file = false;
   const PNode selected = rows ? ListView->FirstSelected() : NoNode;

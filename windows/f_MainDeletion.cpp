@@ -5,13 +5,14 @@
 #include "platform/MyShell.h"
 #include "platform/RemovalPlan.h"
 #include "platform/TreeList.h"
+#include "windows/CommandProgress.h"
 #include "windows/FileReasonTexts.h"
+#include "windows/ResultListView.h"
 #include "windows/f_Options.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringList>
 
 namespace {
@@ -28,42 +29,6 @@ struct UpdateBracket {
   ResultTree& tree;
 };
 
-// A command that may run for seconds: a wait pointer, and the windows keep painting.
-// Once it has run for a moment its window takes no input until it ends, and the list,
-// empty to the view inside the update bracket, keeps its last picture.
-class BusyCommand {
-public:
-  BusyCommand(QWidget* window, QWidget* list) : window_(window), list_(list) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    clock_.start();
-  }
-  ~BusyCommand() {
-    if (busy_) {
-      list_->setUpdatesEnabled(true);
-      window_->setEnabled(true);
-    }
-    QApplication::restoreOverrideCursor();
-  }
-  void Tick() {
-    if (clock_.elapsed() < next_)
-      return;
-    next_ = clock_.elapsed() + 50;
-    if (!busy_) {
-      busy_ = true;
-      list_->setUpdatesEnabled(false);
-      window_->setEnabled(false);
-    }
-    QCoreApplication::processEvents();
-  }
-
-private:
-  QWidget* window_;
-  QWidget* list_;
-  QElapsedTimer clock_;
-  qint64 next_ = 50;
-  bool busy_ = false;
-};
-
 // The words of the delete commands: deleting for good, or moving to the trash.
 struct DeleteWords {
   explicit DeleteWords(bool trash)
@@ -75,21 +40,32 @@ struct DeleteWords {
                                                     "Dateien in den Papierkorb")
                       : QCoreApplication::translate(
                             "TMainForm", "löscht alle mit einem Häkchen versehenden Dateien")) {}
+  // "12 Dateien gelöscht, 30,00 MB frei": what was done, and the storage the list no longer
+  // counts (in the trash it is still used, until the trash is emptied).
+  QString Outcome(int64_t files, int64_t freed) const {
+    return (how == Removal::Trash
+                ? QCoreApplication::translate("TMainForm", "%1 in den Papierkorb verschoben (%2)")
+                : QCoreApplication::translate("TMainForm", "%1 gelöscht, %2 frei"))
+        .arg(FolderFilesText(files), FormatSize(freed));
+  }
   Removal how;
   QString done;     // "... werden?" and "... konnte nicht ... werden."
   QString command;  // what the ticked-files command does
 };
 
-// A line of a failure list: the path, and the reason where there is one.
-QString FailureLine(const Fi& file, const QString& reason) {
-  const QString path = DisplayText(file.Path());
-  return reason.isEmpty() ? path : path + QStringLiteral(" (") + reason + u')';
+// What a command on a folder copy could not do, a line per path, each with why.
+void AddFailures(const RemovalPlan::FolderOutcome& outcome, FailureReport& failed) {
+  for (const auto& [path, why] : outcome.refused)
+    failed.lines.push_back({DisplayText(path), ReasonText(why)});
 }
 
-// What a command on a folder copy could not do, a line per path, each with why.
-void AddFailures(const RemovalPlan::FolderOutcome& outcome, QStringList& failed) {
-  for (const auto& [path, why] : outcome.refused)
-    failed << DisplayText(path) + QStringLiteral(" (") + ReasonText(why) + u')';
+void AddFailure(const Fi& file, const Refusal& why, FailureReport& failed) {
+  failed.lines.push_back({DisplayText(file.Path()), ReasonText(why)});
+}
+
+// The ticked files, named below a command's question.
+QString WithTicked(const QString& question, const TScanObject& scan) {
+  return question + QStringLiteral("\r\n\r\n") + TMainForm::TickedText(scan.Ticked());
 }
 
 // Why the copies that are there do not count, for the last-copy questions.
@@ -150,22 +126,29 @@ void TMainForm::FileDeleteClick() {
            tr(DeleteCaption), MB_ICONERROR);
     return;
   }
+  const int64_t before = scanObject_->SumSizes(nkDuplicate);
   tree_.RemoveNode(node);
+  const int64_t freed = before - scanObject_->SumSizes(nkDuplicate);
   scanObject_->RemoveEmptyGroups();
   StatusbarFill();
+  StatusbarTell(words.Outcome(1, freed));
 }
 
 void TMainForm::DeleteSelectedClick() {
   const DeleteWords words(forms_.OptionsForm && forms_.OptionsForm->UseTrash->isChecked());
-  if (MsgBox(tr("Diese Funktion %1.   \r\nSollen alle markierten Dateien %2 werden?")
-                 .arg(words.command, words.done),
-             tr(DeleteCaption), Question) != IDYES)
+  const QString caption = tr(DeleteCaption);
+  if (MsgBox(WithTicked(tr("Diese Funktion %1.   \r\nSollen alle markierten Dateien %2 werden?")
+                            .arg(words.command, words.done),
+                        *scanObject_),
+             caption, Question) != IDYES)
     return;
   RemovalPlan plan(*scanObject_, RemovalPlan::Ticked(*scanObject_));
   RemovalPlan::LastCopies last;
   {
-    BusyCommand busy(this, ListView);
-    last = plan.GroupsWithoutCopy([&] { busy.Tick(); });
+    CommandProgress progress(this, ListView, caption, 0);
+    last = plan.GroupsWithoutCopy([&] { progress.Tick(); });
+    if (progress.Cancelled())
+      return;  // nothing done yet
   }
   const QString why = last.seenTwice ? tr("die übrigen Kopien wurden seit der Suche verändert, "
                                           "fehlen oder sind ") +
@@ -178,23 +161,31 @@ void TMainForm::DeleteSelectedClick() {
                 "von diesen Dateien keine einzige unveränderte Kopie übrig bleiben."
                 "\r\nSollen die markierten Dateien dieser Gruppen trotzdem %3 werden?")
                  .arg(FormatCount(int64_t(last.groups.size())), why, words.done),
-             tr(DeleteCaption), LastCopyQuestion) == IDYES;
+             caption, LastCopyQuestion) == IDYES;
 
-  QStringList failed;
+  FailureReport failed;
+  failed.caption = caption;
+  failed.head = tr("Folgende Dateien konnten nicht %1 werden:").arg(words.done);
+  // The list of deleting is the specified one, paths only; the trash says why.
+  failed.reasonsInList = words.how == Removal::Trash;
+  const int64_t before = scanObject_->SumSizes(nkDuplicate);
+  int64_t done = 0, freed = 0;
   PNodeArray rows;
   {
     UpdateBracket bracket(tree_);
-    BusyCommand busy(this, ListView);
+    CommandProgress progress(this, ListView, caption, scanObject_->Ticked().files);
     // Folder copies first, file by file, each file row going with its file.
     scanObject_->CollectNodes(rows, nkFolderCopy);
     for (PNode row : rows) {
-      busy.Tick();
+      if (!progress.Tick())
+        break;
       if (tree_.GetCheckState(row) != csCheckedNormal)
         continue;
       const RemovalPlan::FolderOutcome outcome = plan.RemoveFolder(row, words.how);
       for (const Fi& file : outcome.done)
         if (const PNode fileRow = plan.RowOf(file); fileRow != NoNode)
           tree_.RemoveNode(fileRow);
+      done += int64_t(outcome.done.size());
       AddFailures(outcome, failed);
       if (outcome.gone || outcome.emptied)
         tree_.RemoveNode(row);
@@ -202,93 +193,120 @@ void TMainForm::DeleteSelectedClick() {
     // Deleting a row removes no other duplicate row, so the snapshot stays valid.
     scanObject_->CollectNodes(rows, nkDuplicate);
     for (PNode n : rows) {
-      busy.Tick();
+      if (progress.Cancelled())
+        break;
       if (tree_.GetCheckState(n) != csCheckedNormal)
         continue;
       const bool lastCopy = last.groups.count(tree_.ParentOf(n)) > 0;
       if (lastCopy && !deleteLastCopies)
         continue;  // stays ticked, as the user chose
       Refusal reason;
-      if (!plan.Remove(n, words.how, lastCopy, reason)) {
-        // The list of deleting is the specified one, paths only; the trash says why.
-        failed << FailureLine(*tree_.NodeData(n),
-                              words.how == Removal::Trash ? ReasonText(reason) : QString());
-        continue;
+      if (plan.Remove(n, words.how, lastCopy, reason)) {
+        tree_.RemoveNode(n);
+        ++done;
+      } else {
+        AddFailure(*tree_.NodeData(n), reason, failed);
       }
-      tree_.RemoveNode(n);
+      progress.Step();
     }
+    // Before the groups of one member go: their last file is not freed.
+    freed = before - scanObject_->SumSizes(nkDuplicate);
     // Once after the loop instead of after every deletion: the same tree in the end, but
     // not the whole tree walked once per deleted file.
     scanObject_->RemoveEmptyGroups();
   }
   StatusbarFill();
-  if (!failed.isEmpty())
-    MsgBox(tr("Folgende Dateien konnten nicht %1 werden:     \r\n\r\n").arg(words.done) +
-               failed.join(QStringLiteral("\r\n")),
-           tr(DeleteCaption), MB_ICONERROR);
+  failed.outcome = words.Outcome(done, freed);
+  StatusbarTell(failed.outcome);
+  if (!failed.lines.empty())
+    Desktop().ShowFailures(failed);
 }
 
-void TMainForm::forEachTicked(const QString& caption, const QString& question,
-                              const QString& failureHead, const TickedStep& step,
-                              const TickedFolderStep& folderStep) {
-  if (MsgBox(question, caption, Question) != IDYES)
+// One of the commands that keep the rows: what it is called, asks and says.
+struct TickedCommand {
+  QString caption, question, failureHead;
+  // "12 Dateien ..., 30,00 MB frei" from the count and the storage freed.
+  std::function<QString(int64_t files, int64_t freed)> outcome;
+  std::function<bool(RemovalPlan& plan, PNode file, Refusal& why)> step;
+  std::function<RemovalPlan::FolderOutcome(RemovalPlan& plan, PNode row)> folderStep;
+};
+
+void TMainForm::forEachTicked(const TickedCommand& command) {
+  if (MsgBox(WithTicked(command.question, *scanObject_), command.caption, Question) != IDYES)
     return;
   RemovalPlan plan(*scanObject_, RemovalPlan::Ticked(*scanObject_));
-  QStringList failed;
+  FailureReport failed;
+  failed.caption = command.caption;
+  failed.head = command.failureHead;
+  const int64_t before = scanObject_->SumSizes(nkDuplicate);
+  int64_t done = 0;
   PNodeArray groups;
   {
-    BusyCommand busy(this, ListView);
+    CommandProgress progress(this, ListView, command.caption, scanObject_->Ticked().files);
     scanObject_->CollectNodes(groups, nkFolderCopy);
     for (PNode row : groups) {
-      busy.Tick();
-      if (tree_.GetCheckState(row) == csCheckedNormal && folderStep(plan, row, failed))
+      if (!progress.Tick())
+        break;
+      if (tree_.GetCheckState(row) != csCheckedNormal)
+        continue;
+      const RemovalPlan::FolderOutcome outcome = command.folderStep(plan, row);
+      done += int64_t(outcome.done.size());
+      AddFailures(outcome, failed);
+      if (outcome.refused.empty())
         tree_.SetCheckState(row, csUncheckedNormal);
     }
     scanObject_->CollectNodes(groups, nkGroup);
     for (PNode g : groups)
-      for (PNode n = tree_.FirstChildOf(g); n != NoNode; n = tree_.NextSiblingOf(n)) {
-        busy.Tick();
+      for (PNode n = tree_.FirstChildOf(g); n != NoNode && !progress.Cancelled();
+           n = tree_.NextSiblingOf(n)) {
         if (tree_.GetCheckState(n) != csCheckedNormal)
           continue;
         Refusal reason;
-        if (step(plan, n, reason))
+        if (command.step(plan, n, reason)) {
           tree_.SetCheckState(n, csUncheckedNormal);  // its work is done
-        else
-          failed << FailureLine(*tree_.NodeData(n), ReasonText(reason));
+          ++done;
+        } else {
+          AddFailure(*tree_.NodeData(n), reason, failed);
+        }
+        progress.Step();
       }
   }
   ListView->Repaint();
-  StatusbarFill();  // linked names take their space once
-  if (!failed.isEmpty())
-    MsgBox(failureHead + QStringLiteral("     \r\n\r\n") + failed.join(QStringLiteral("\r\n")),
-           caption, MB_ICONERROR);
+  StatusbarFill();  // linked names and shared blocks take their space once
+  failed.outcome = command.outcome(done, before - scanObject_->SumSizes(nkDuplicate));
+  StatusbarTell(failed.outcome);
+  if (!failed.lines.empty())
+    Desktop().ShowFailures(failed);
 }
 
 void TMainForm::ReplaceWithLinksClick() {
-  forEachTicked(tr("Durch harte Verknüpfungen ersetzen"),
-                tr("Diese Funktion ersetzt alle mit einem Häkchen versehenen Dateien durch "
-                   "harte Verknüpfungen zu einer unveränderten Kopie.   \r\n"
-                   "Sollen alle markierten Dateien ersetzt werden?"),
-                tr("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:"),
-                [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Link(copy, why); },
-                [](RemovalPlan& plan, PNode row, QStringList& failed) {
-                  const RemovalPlan::FolderOutcome outcome = plan.LinkFolder(row);
-                  AddFailures(outcome, failed);
-                  return outcome.refused.empty();
-                });
+  forEachTicked(
+      {tr("Durch harte Verknüpfungen ersetzen"),
+       tr("Diese Funktion ersetzt alle mit einem Häkchen versehenen Dateien durch "
+          "harte Verknüpfungen zu einer unveränderten Kopie.   \r\n"
+          "Sollen alle markierten Dateien ersetzt werden?"),
+       tr("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:"),
+       [](int64_t files, int64_t freed) {
+         return tr("%1 durch Verknüpfungen ersetzt, %2 frei")
+             .arg(FolderFilesText(files), FormatSize(freed));
+       },
+       [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Link(copy, why); },
+       [](RemovalPlan& plan, PNode row) { return plan.LinkFolder(row); }});
 }
 
 void TMainForm::ShareStorageClick() {
-  forEachTicked(tr("Speicher gemeinsam nutzen (Reflink)"),
-                tr("Die markierten Dateien bleiben erhalten, teilen aber ihren Speicher mit "
-                   "einer unveränderten Kopie. Das können nur manche Dateisysteme, etwa Btrfs "
-                   "und XFS.   \r\n"
-                   "Sollen alle markierten Dateien ihren Speicher teilen?"),
-                tr("Folgende Dateien konnten ihren Speicher nicht mit einer Kopie teilen:"),
-                [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Share(copy, why); },
-                [](RemovalPlan& plan, PNode row, QStringList& failed) {
-                  const RemovalPlan::FolderOutcome outcome = plan.ShareFolder(row);
-                  AddFailures(outcome, failed);
-                  return outcome.refused.empty();
-                });
+  forEachTicked(
+      {tr("Speicher gemeinsam nutzen (Reflink)"),
+       tr("Die markierten Dateien bleiben erhalten, teilen aber ihren Speicher mit "
+          "einer unveränderten Kopie. Das können nur manche Dateisysteme, etwa Btrfs "
+          "und XFS.   \r\n"
+          "Sollen alle markierten Dateien ihren Speicher teilen?"),
+       tr("Folgende Dateien konnten ihren Speicher nicht mit einer Kopie teilen:"),
+       [](int64_t files, int64_t freed) {
+         return (files == 1 ? tr("1 Datei teilt jetzt Speicher, %2 frei")
+                            : tr("%1 teilen jetzt Speicher, %2 frei").arg(FolderFilesText(files)))
+             .arg(FormatSize(freed));
+       },
+       [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Share(copy, why); },
+       [](RemovalPlan& plan, PNode row) { return plan.ShareFolder(row); }});
 }

@@ -143,7 +143,7 @@ void TStatusForm::StatusbarClear() {
 }
 
 void TStatusForm::StatusbarFill() {
-  forms_.MainForm->StatusbarFill();
+  forms_.MainForm->SearchEnded();
 }
 
 void TStatusForm::SetRunning(bool running) {

@@ -41,6 +41,8 @@ void TSumForm::Fill(const TScanObject& scan) {
   Memo->appendPlainText(QString());
   Memo->appendPlainText(tr("Belegter Speicherplatz: ") + FormatSize(scan.SumSizes(nkDuplicate)));
   Memo->appendPlainText(tr("Dauer: ") + FormatDuration(int32_t(scan.ElapsedSeconds)));
+  // All but one copy of each group, counted by storage as above.
+  Memo->appendPlainText(tr("Noch freizugeben: ") + FormatSize(scan.FreeableSize()));
 }
 
 void TSumForm::OKClick() {

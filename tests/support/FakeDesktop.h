@@ -33,6 +33,13 @@ public:
   }
   void ChooseProgram(const std::string& path) override { chosen.push_back(path); }
   void ShowItemProperties(const std::string& path) override { properties.push_back(path); }
+  // Seen as the message box of the list: its head and lines.
+  void ShowFailures(const FailureReport& report) override {
+    failures.push_back(report);
+    boxes.push_back({report.ListText(), report.caption, MB_ICONERROR});
+    if (realMessageBoxes)
+      ShellDesktop::ShowFailures(report);
+  }
 
   bool Untouched() const {
     return boxes.empty() && documents.empty() && addresses.empty() && folders.empty() &&
@@ -50,4 +57,5 @@ public:
   std::vector<std::string> folders;
   std::vector<std::string> chosen;
   std::vector<std::string> properties;
+  std::vector<FailureReport> failures;
 };

@@ -49,6 +49,12 @@ public:
 const QString AskAll = QStringLiteral(
     "Diese Funktion löscht alle mit einem Häkchen versehenden Dateien.   \r\n"
     "Sollen alle markierten Dateien gelöscht werden?");
+// A command's question names the ticked files below it.
+inline QString Naming(const QString& question, int files, int64_t bytes) {
+  return question + QStringLiteral("\r\n\r\nMarkiert: ") +
+         (files == 1 ? QStringLiteral("1 Datei") : QString::number(files) + " Dateien") + ", " +
+         FormatSize(bytes);
+}
 inline QString AskLastCopies(int groups) {
   return QStringLiteral(
              "Bei %1 Gruppe(n) sind alle Dateien markiert, oder die übrigen Kopien "

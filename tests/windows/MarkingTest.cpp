@@ -98,7 +98,7 @@ TEST_F(Marking, DeletingTheSecondAndThirdLeavesAGroupOfOne) {
   main->DeleteSelectedClick();
 
   ASSERT_EQ(desktop.boxes.size(), 1u);
-  ExpectBox(desktop.boxes[0], AskAll, QuestionFlags);
+  ExpectBox(desktop.boxes[0], Naming(AskAll, 2, 8), QuestionFlags);
   EXPECT_TRUE(Exists(paths[0]));
   EXPECT_FALSE(Exists(paths[1]));
   EXPECT_FALSE(Exists(paths[2]));
@@ -108,6 +108,8 @@ TEST_F(Marking, DeletingTheSecondAndThirdLeavesAGroupOfOne) {
   EXPECT_EQ(Text(GroupOf(paths[0])), "Dateien: 1");
   EXPECT_EQ(Status(), "3  Duplikate");
   EXPECT_EQ(main->StatusPanel1->text(), FormatSize(4 + 2 * 5000));
+  EXPECT_EQ(main->OutcomePanel->text(), "2 Dateien gelöscht, " + FormatSize(8) + " frei");
+  EXPECT_TRUE(main->TickedPanel->text().isEmpty());
   EXPECT_TRUE(Exists(big) && Exists(big2));
 }
 
@@ -121,7 +123,7 @@ TEST_F(Marking, DeletingEveryCopyOfAGroupAsksAgainAndRemovesTheHeader) {
   main->DeleteSelectedClick();
 
   ASSERT_EQ(desktop.boxes.size(), 2u);
-  ExpectBox(desktop.boxes[0], AskAll, QuestionFlags);
+  ExpectBox(desktop.boxes[0], Naming(AskAll, 4, 3 * 4 + 5000), QuestionFlags);
   ExpectBox(desktop.boxes[1], AskLastCopies(1), LastCopyFlags);
   for (const std::string& p : {one, two, three, big})
     EXPECT_FALSE(Exists(p)) << p;
@@ -164,7 +166,7 @@ TEST_F(Marking, NothingTickedAsksAndDoesNothingElse) {
   desktop.answer = IDYES;
   main->DeleteSelectedClick();
   ASSERT_EQ(desktop.boxes.size(), 1u);
-  ExpectBox(desktop.boxes[0], AskAll, QuestionFlags);
+  ExpectBox(desktop.boxes[0], Naming(AskAll, 0, 0), QuestionFlags);
   EXPECT_EQ(Tree().TotalCount(), rows);
   for (const std::string& p : {one, two, three, big, big2})
     EXPECT_TRUE(Exists(p)) << p;

@@ -4,6 +4,9 @@
 #include "../support/LoopMount.h"
 #include "MarkingFixture.h"
 #include "engine/SharedBlocks.h"
+#include "windows/f_Sum.h"
+
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -84,7 +87,7 @@ TEST_F(Sharing, TickedCopiesShareTheStorageOfTheFirstUntickedCopy) {
   main->ShareStorageClick();
 
   ASSERT_EQ(desktop.boxes.size(), 1u) << desktop.boxes.back().text.toStdString();
-  EXPECT_EQ(desktop.boxes[0].text, Ask);
+  EXPECT_EQ(desktop.boxes[0].text, Naming(Ask, 2, 600000));
   EXPECT_EQ(desktop.boxes[0].caption, Caption);
   EXPECT_EQ(desktop.boxes[0].flags, QuestionFlags);
   EXPECT_TRUE(Seen(members[0]) == keptBefore);
@@ -244,6 +247,50 @@ TEST_F(Sharing, ASearchMarksFilesThatShareBlocks) {
             list->Model().IndexOf(Row(b), 0).data(Qt::DecorationRole).value<QIcon>().cacheKey());
   EXPECT_NE(list->Model().IndexOf(Row(a), 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
             list->Model().IndexOf(Row(c), 0).data(Qt::DecorationRole).value<QIcon>().cacheKey());
+}
+
+// Files that share all their blocks take their storage once in every figure: after a copy
+// made with reflinks, after the command, after it ran twice, and in the next search.
+TEST_F(Sharing, StorageSharedByCopiesIsCountedOnce) {
+  const int64_t S = 300000;
+  const std::string a = File("a.iso", Content('i')), b = File("b/a.iso", Content('i')),
+                    c = File("c/a.iso", Content('i')), d = btrfs.Dir() + "d.iso";
+  ASSERT_EQ(std::system(("cp --reflink=always '" + a + "' '" + d + "'").c_str()), 0);
+  File("e.img", Content('e'));
+  File("f/e.img", Content('e'));
+  const auto figures = [&] {
+    main->SummaryClick();
+    const QStringList lines = main->SumForm->Memo->toPlainText().split(u'\n');
+    return std::pair{lines.value(4), lines.value(6)};
+  };
+  const auto expect = [&](int64_t used, int64_t freeable) {
+    EXPECT_EQ(main->StatusPanel1->text(), FormatSize(used));
+    const auto [usedLine, freeLine] = figures();
+    EXPECT_EQ(usedLine, "Belegter Speicherplatz: " + FormatSize(used));
+    EXPECT_EQ(freeLine, "Noch freizugeben: " + FormatSize(freeable));
+  };
+  Search({btrfs.Dir()});
+  ASSERT_EQ(Paths(GroupOf(a)).size(), 4u);
+  {
+    SCOPED_TRACE("a and its reflinked copy d count once");
+    expect(3 * S + 2 * S, 2 * S + S);
+  }
+  desktop.answer = IDYES;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run == 1 ? "b and c share a's blocks" : "the command once more");
+    Tick(b);
+    Tick(c);
+    main->ShareStorageClick();
+    EXPECT_EQ(main->OutcomePanel->text(), "2 Dateien teilen jetzt Speicher, " +
+                                              FormatSize(run == 1 ? 2 * S : 0) + " frei");
+    expect(S + 2 * S, S);
+  }
+  {
+    SCOPED_TRACE("a new search finds them sharing");
+    Search({btrfs.Dir()});
+    expect(S + 2 * S, S);
+  }
+  EXPECT_TRUE(desktop.failures.empty());
 }
 
 // File systems that cannot share blocks: the reason, and the files as they were.

@@ -15,10 +15,14 @@ TEST_F(Trash, TickedCopiesGoToTheHomeTrashAndCanBeRestored) {
   main->DeleteSelectedClick();
   ASSERT_EQ(desktop.boxes.size(), 1u);
   ExpectBox(desktop.boxes[0],
-            "Diese Funktion verschiebt alle mit einem Häkchen versehenen Dateien in den "
-            "Papierkorb.   \r\nSollen alle markierten Dateien in den Papierkorb verschoben "
-            "werden?",
+            Naming("Diese Funktion verschiebt alle mit einem Häkchen versehenen Dateien in den "
+                   "Papierkorb.   \r\nSollen alle markierten Dateien in den Papierkorb "
+                   "verschoben werden?",
+                   1, 4),
             QuestionFlags);
+  // Said, with what the list no longer counts: the trash still holds it.
+  EXPECT_EQ(main->OutcomePanel->text(),
+            "1 Datei in den Papierkorb verschoben (" + FormatSize(4) + ")");
   EXPECT_FALSE(Exists(two));
   EXPECT_EQ(Row(two), NoNode);
   EXPECT_EQ(Contents(HomeTrash("files/two.txt")), "same");
@@ -160,7 +164,10 @@ TEST_F(Links, TickedCopiesBecomeLinksToTheFirstUntickedCopy) {
   desktop.answer = IDYES;
   main->ReplaceWithLinksClick();
   ASSERT_EQ(desktop.boxes.size(), 1u);
-  EXPECT_EQ(desktop.boxes[0].text, Ask);
+  EXPECT_EQ(desktop.boxes[0].text, Naming(Ask, 2, 8));
+  // The two names now take the kept file's storage.
+  EXPECT_EQ(main->OutcomePanel->text(),
+            "2 Dateien durch Verknüpfungen ersetzt, " + FormatSize(8) + " frei");
   EXPECT_EQ(desktop.boxes[0].caption, "Durch harte Verknüpfungen ersetzen");
   EXPECT_EQ(desktop.boxes[0].flags, QuestionFlags);
   for (const std::string& p : {sameFolder, two}) {

@@ -74,7 +74,7 @@ protected:
 using SummaryWindow = Windows;
 using AboutWindow = Windows;
 
-TEST_F(SummaryWindow, ShowsTheSixLinesAndFollowsDeletionsAtTheNextClick) {
+TEST_F(SummaryWindow, ShowsItsLinesAndFollowsDeletionsAtTheNextClick) {
   Search();
   // The figures must differ from each other, or a mix-up of fields would go unnoticed.
   ASSERT_EQ(scan->FilesFound, 7);
@@ -91,7 +91,8 @@ TEST_F(SummaryWindow, ShowsTheSixLinesAndFollowsDeletionsAtTheNextClick) {
       QStringLiteral("Duplikate: 5"),
       QString(),
       QStringLiteral("Belegter Speicherplatz: ") + FormatSize(3 * 4 + 2 * 5000),
-      QStringLiteral("Dauer: 01:02:05")};
+      QStringLiteral("Dauer: 01:02:05"),
+      QStringLiteral("Noch freizugeben: ") + FormatSize(2 * 4 + 5000)};
   EXPECT_EQ(first, expected);
 
   // The larger pair goes, and with it its group.
@@ -110,24 +111,25 @@ TEST_F(SummaryWindow, ShowsTheSixLinesAndFollowsDeletionsAtTheNextClick) {
 
   Trigger("MSummary");
   const QStringList second = SummaryLines();
-  ASSERT_EQ(second.size(), 6);
+  ASSERT_EQ(second.size(), 7);
   EXPECT_EQ(second[0], first[0]);
   EXPECT_EQ(second[1], first[1]);
   EXPECT_EQ(second[2], QStringLiteral("Duplikate: 3"));
   EXPECT_EQ(second[3], QString());
   EXPECT_EQ(second[4], QStringLiteral("Belegter Speicherplatz: ") + FormatSize(12));
   EXPECT_EQ(second[5], first[5]);
+  EXPECT_EQ(second[6], QStringLiteral("Noch freizugeben: ") + FormatSize(2 * 4));
 }
 
-TEST_F(SummaryWindow, TwoClicksGiveOneWindowWithSixLines) {
+TEST_F(SummaryWindow, TwoClicksGiveOneWindowWithSevenLines) {
   Search();
   Trigger("MSummary");
   TSumForm* form = main->SumForm.get();
   Trigger("MSummary");
   EXPECT_EQ(main->SumForm.get(), form);
   EXPECT_EQ(TopLevelCount<TSumForm>(), 1);
-  EXPECT_EQ(form->Memo->document()->blockCount(), 6);
-  EXPECT_EQ(SummaryLines().size(), 6);
+  EXPECT_EQ(form->Memo->document()->blockCount(), 7);
+  EXPECT_EQ(SummaryLines().size(), 7);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Zusammenfassung"));
   EXPECT_EQ(form->size(), QSize(382, 235));
   EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the window is not resizable";
@@ -153,7 +155,7 @@ TEST_F(SummaryWindow, OkHidesAndTheNextClickShowsItWhereItWasLeft) {
   EXPECT_EQ(main->SumForm.get(), form);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->pos(), left) << "only the first showing centres the window";
-  EXPECT_EQ(SummaryLines().size(), 6);
+  EXPECT_EQ(SummaryLines().size(), 7);
 }
 
 TEST(SummaryWindowLifetime, LazyWindowsGoWithTheMainWindow) {
