@@ -7,6 +7,7 @@
 #include "engine/ProgressDisplay.h"
 #include "engine/ProtectedFolders.h"
 #include "engine/ReadAhead.h"
+#include "engine/SharedBlocks.h"
 
 #include <QCoreApplication>
 
@@ -202,6 +203,29 @@ TScanObject::TickedFiles TScanObject::Ticked() const {
       ticked.bytes += Tree->NodeData(Tree->ParentOf(row))->Size;
     }
   return ticked;
+}
+
+bool TScanObject::TickedOnSharingFileSystem() {
+  if (!Tree)
+    return false;
+  SharingAnswer& known = sharingAnswer_;
+  if (known.tickChanges == Tree->TickChanges() && known.nodesCreated == Tree->NodesCreated())
+    return known.any;
+  known = {Tree->TickChanges(), Tree->NodesCreated(), false};
+  if (Tree->CheckedCount() == 0)
+    return false;
+  const MountInfo mounts = MountInfo::OfThisProcess();
+  std::unordered_map<const MountInfoEntry*, bool> sharing;
+  Tree->ForEachNode([&](PNode n) {
+    if (known.any || Tree->GetCheckState(n) != csCheckedNormal)
+      return;
+    const MountInfoEntry* mount = mounts.MountOf(Tree->NodeData(n)->Dir.view());
+    auto [at, added] = sharing.try_emplace(mount, false);
+    if (added)
+      at->second = mount && MayShareBlocks(mount->fsType);
+    known.any = at->second;
+  });
+  return known.any;
 }
 
 void TScanObject::NoteSharedStorage(const Fi& file, uint64_t key) {

@@ -86,6 +86,9 @@ public:
     int64_t files = 0, bytes = 0;
   };
   TickedFiles Ticked() const;
+  // A ticked file or folder copy lies on a file system that can share blocks between files,
+  // as the mount table names it. Walks the rows only when the ticks changed.
+  bool TickedOnSharingFileSystem();
   // Where the file's blocks lie when it shares them (SharedStorageKey), as last asked;
   // 0 forgets it. Taken by the figures.
   void NoteSharedStorage(const Fi& file, uint64_t key);
@@ -202,6 +205,11 @@ private:
   // The protected folder above a folder row's folder or anywhere in it; the empty text.
   const std::string& protectedInFolder(PNode row);
   std::unordered_map<PNode, std::string> folderRowsProtected_;
+  // What TickedOnSharingFileSystem found, and for which ticks.
+  struct SharingAnswer {
+    uint64_t tickChanges = ~uint64_t(0), nodesCreated = 0;
+    bool any = false;
+  } sharingAnswer_;
   // SharedStorageKey by file, for the files that share blocks.
   std::unordered_map<FileId, uint64_t, FileIdHash> sharedStorage_;
   // Calls each for every sibling list with rows of kind: the storage they take (each

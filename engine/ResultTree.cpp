@@ -46,6 +46,7 @@ void ResultTree::resetStorage() {
   count_ = 0;
   checked_ = 0;
   checkedBytes_ = 0;
+  ++tickChanges_;
   rowTables_.clear();
 }
 
@@ -76,6 +77,7 @@ void ResultTree::release(PNode n) {
   Node& x = node(n);
   if (x.checkState == csCheckedNormal) {
     --checked_;
+    ++tickChanges_;
     checkedBytes_ -= std::max<int64_t>(rec(n).Size, 0);
   }
   rec(n) = Fi();

@@ -91,8 +91,12 @@ public:
     const int change = (s == csCheckedNormal) - (state == csCheckedNormal);
     checked_ += change;
     checkedBytes_ += change * std::max<int64_t>(rec(n).Size, 0);
+    tickChanges_ += change != 0;
     state = s;
   }
+  // Grows with every tick set or taken: what was learned of the ticked rows holds while it
+  // and NodesCreated stay the same (removing a ticked row takes its tick).
+  uint64_t TickChanges() const { return tickChanges_; }
   // How many nodes are ticked (csCheckedNormal), and the sum of their sizes, without a walk.
   uint32_t CheckedCount() const { return checked_; }
   int64_t CheckedBytes() const { return checkedBytes_; }
@@ -210,6 +214,7 @@ private:
   uint64_t created_ = 0;
   uint32_t checked_ = 0;
   int64_t checkedBytes_ = 0;
+  uint64_t tickChanges_ = 0;
   int updateCount_ = 0;
   std::unordered_map<PNode, std::vector<PNode>> rowTables_;
   TreeObserver* observer_ = nullptr;

@@ -32,6 +32,11 @@ bool MayShareBlocks(int fd) {
   }
 }
 
+bool MayShareBlocks(std::string_view fileSystemType) {
+  return fileSystemType == "btrfs" || fileSystemType == "xfs" || fileSystemType == "bcachefs" ||
+         fileSystemType == "ocfs2";
+}
+
 bool HasSharedBlocks(int fd) {
   return SharedStorageKey(fd) != 0;
 }

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The file system holding the open file or folder fd can share blocks between files.
 // False on those that never can (ext4, tmpfs ...), so that they are not asked per file.
 bool MayShareBlocks(int fd);
+// The same from the type a mount table names (btrfs, xfs ...), without touching the mount.
+bool MayShareBlocks(std::string_view fileSystemType);
 
 // Any block of the open file is shared with another file, as FIEMAP reports it.
 bool HasSharedBlocks(int fd);

@@ -1203,6 +1203,10 @@ Do you want to replace it?</translation>
         <source>%1 teilen jetzt Speicher, %2 frei</source>
         <translation>%1 now share storage, %2 freed</translation>
     </message>
+    <message>
+        <source>Keine markierte Datei liegt auf einem Dateisystem, das Speicher zwischen Dateien teilen kann (etwa Btrfs oder XFS).</source>
+        <translation>No marked file lies on a file system that can share storage between files (such as Btrfs or XFS).</translation>
+    </message>
 </context>
 <context>
     <name>TOptionsForm</name>

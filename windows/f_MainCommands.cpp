@@ -22,8 +22,14 @@
 namespace {
 
 // When an item is enabled. FileRow: a duplicate row has the focus; OpenRow: one outside
-// every protected folder; ProtectedRow: one inside (the item shows only then).
-enum class When { Always, Rows, File, Group, Ticked, FileRow, OpenRow, ProtectedRow };
+// every protected folder; ProtectedRow: one inside (the item shows only then); SharingTicked:
+// a ticked file lies where storage can be shared (the tooltip says why not).
+enum class When { Always, Rows, File, Group, Ticked, FileRow, OpenRow, ProtectedRow, SharingTicked };
+
+const char* const NoSharing = QT_TRANSLATE_NOOP(
+    "TMainForm",
+    "Keine markierte Datei liegt auf einem Dateisystem, das Speicher zwischen Dateien teilen "
+    "kann (etwa Btrfs oder XFS).");
 
 struct Command {
   const char* name;
@@ -65,7 +71,7 @@ const Command FileMenu[] = {
      QT_TRANSLATE_NOOP("TMainForm", "Speicher gemeinsam nutzen (Reflink)"),
      {},
      &M::ShareStorageClick,
-     When::Ticked},
+     When::SharingTicked},
     {"m2", "-", {}, nullptr, When::Always},
     {"MExit", QT_TRANSLATE_NOOP("TMainForm", "Beenden"), QKeySequence(Qt::ALT | Qt::Key_F4),
      &M::ExitClick, When::Always},
@@ -160,7 +166,7 @@ const Command Popup[] = {
      QT_TRANSLATE_NOOP("TMainForm", "Speicher gemeinsam nutzen (Reflink)"),
      {},
      &M::ShareStorageClick,
-     When::Ticked},
+     When::SharingTicked},
     {"N6", "-", {}, nullptr, When::Always},
 };
 const Command MarkMenu[] = {
@@ -273,6 +279,7 @@ void TMainForm::createCommands() {
   add(help, HelpMenu, COUNT(HelpMenu), false);
   for (QMenu* m : {file, view, help})
     Menu->addMenu(m);
+  file->setToolTipsVisible(true);  // why an item is disabled
 
   add(Standard, Toolbar, COUNT(Toolbar), false);
   Standard->setIconSize(QSize(16, 16));
@@ -284,6 +291,7 @@ void TMainForm::createCommands() {
 
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+  PopupMenu->setToolTipsVisible(true);
   add(PopupMenu, Popup, COUNT(Popup), true);
   QMenu* mark = menu("PSelect", QT_TRANSLATE_NOOP("TMainForm", "Markieren"));
   add(mark, MarkMenu, COUNT(MarkMenu), true);
@@ -343,6 +351,14 @@ void TMainForm::OnIdle() {
     case When::Ticked:
       enabled = tree_.CheckedCount() > 0;
       break;
+    case When::SharingTicked: {
+      const bool ticked = tree_.CheckedCount() > 0;
+      enabled = ticked && scanObject_->TickedOnSharingFileSystem();
+      const QString why = ticked && !enabled ? tr(NoSharing) : QString();
+      if (action->toolTip() != (why.isEmpty() ? action->text() : why))
+        action->setToolTip(why);  // empty: the text again
+      break;
+    }
     case When::FileRow:
       enabled = fileRow;
       break;

@@ -114,6 +114,8 @@ TEST(UserProgress, PauseResumeAndStopByClicks) {
     s.Click(status->StopButton);
     s.WaitForSearchEnd();
     EXPECT_EQ(Groups(s), 1);
+    EXPECT_EQ(s.Gui([&] { return s.Main()->OutcomePanel->text(); }),
+              "Suche abgebrochen - Ergebnis unvollständig");
     EXPECT_TRUE(s.Gui(
         [&] { return status->CancelButton->isEnabled() && !status->StopButton->isEnabled(); }));
     s.Shot(status, "progress-stopped.png");

@@ -562,4 +562,22 @@ TEST_F(Marking, ADeniedRowIsDeletedLikeACopyAndItsHeaderStays) {
   EXPECT_EQ(Tree().ChildCount(header), 0u);
 }
 
+
+// A search says what it came to where the list cannot: nothing found, or a list it left
+// incomplete; a complete one says nothing more.
+TEST_F(Marking, TheLastPanelSaysWhatTheSearchCameTo) {
+  TempTree lonely;
+  lonely.File("a.txt", "eins");
+  lonely.File("b.txt", "zwei");
+  Search({lonely.Root()});
+  EXPECT_EQ(main->OutcomePanel->text(), "Keine gleichen Dateien gefunden.");
+  SearchCopies();
+  EXPECT_TRUE(main->OutcomePanel->text().isEmpty());
+  EXPECT_TRUE(main->TickedPanel->text().isEmpty());
+  Tick(two);
+  Tick(big);
+  main->OnIdle();
+  EXPECT_EQ(main->TickedPanel->text(), "Markiert: 2 Dateien, " + FormatSize(4 + 5000));
+}
+
 }  // namespace

@@ -280,6 +280,8 @@ TEST_F(Sharing, StorageSharedByCopiesIsCountedOnce) {
     SCOPED_TRACE(run == 1 ? "b and c share a's blocks" : "the command once more");
     Tick(b);
     Tick(c);
+    main->OnIdle();
+    EXPECT_TRUE(main->Item("MShareStorage")->isEnabled());
     main->ShareStorageClick();
     EXPECT_EQ(main->OutcomePanel->text(), "2 Dateien teilen jetzt Speicher, " +
                                               FormatSize(run == 1 ? 2 * S : 0) + " frei");
@@ -311,6 +313,14 @@ TEST_P(NoSharing, TheFileSystemsReasonAndNothingChanges) {
   scan->Execute();
   desktop.boxes.clear();
   Tick(files[1]);
+  // The command says so before it is chosen; reached anyway, the plan refuses.
+  main->OnIdle();
+  for (const char* item : {"MShareStorage", "PShareStorage"}) {
+    EXPECT_FALSE(main->Item(item)->isEnabled()) << item;
+    EXPECT_EQ(main->Item(item)->toolTip(),
+              "Keine markierte Datei liegt auf einem Dateisystem, das Speicher zwischen Dateien "
+              "teilen kann (etwa Btrfs oder XFS).");
+  }
   const Seen before(files[1]);
   desktop.answer = IDYES;
   main->ShareStorageClick();
