@@ -10,15 +10,13 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
-constexpr qint64 ShowAfter = 1000;  // ms: shorter commands only show the wait pointer
-}
-
 CommandProgress::CommandProgress(QWidget* window, QWidget* list, const QString& caption,
                                  int64_t total)
     : window_(window), list_(list), caption_(caption), total_(total) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   clock_.start();
+  // Shorter commands show only the wait pointer.
+  next_ = std::min<qint64>(next_, ShowAfter);
 }
 
 CommandProgress::~CommandProgress() {
@@ -31,6 +29,8 @@ CommandProgress::~CommandProgress() {
 }
 
 bool CommandProgress::Tick() {
+  if (dialog_ && dialog_->wasCanceled())
+    cancelled_ = true;
   if (cancelled_ || clock_.elapsed() < next_)
     return !cancelled_;
   next_ = clock_.elapsed() + 50;

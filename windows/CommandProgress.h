@@ -28,8 +28,8 @@ public:
     return Tick();
   }
   bool Cancelled() const { return cancelled_; }
-  // The progress window stands in for the test's user: it exists once shown.
-  QProgressDialog* Dialog() const { return dialog_.get(); }
+  // Milliseconds before the progress window shows; tests make it 0.
+  static inline qint64 ShowAfter = 1000;
 
 private:
   void show();

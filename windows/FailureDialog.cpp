@@ -62,7 +62,10 @@ FailureDialog::FailureDialog(const FailureReport& report, QWidget* parent) : QDi
   for (int r = 0; r < reasons.size(); ++r) {
     const auto& lines = byReason[size_t(r)];
     auto* group = new QTreeWidgetItem(list_);
-    group->setText(0, reasons[r] + QStringLiteral(" (") + FormatCount(int64_t(lines.size())) + u')');
+    // Reasons are worded to follow a name in brackets: as a heading they begin in capitals.
+    QString heading = reasons[r];
+    heading[0] = heading[0].toUpper();
+    group->setText(0, heading + QStringLiteral(" (") + FormatCount(int64_t(lines.size())) + u')');
     group->setFirstColumnSpanned(true);
     for (const FailureReport::Line* line : lines) {
       const qsizetype slash = line->path.lastIndexOf(u'/');

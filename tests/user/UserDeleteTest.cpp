@@ -11,12 +11,18 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QClipboard>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTreeWidget>
 #include <filesystem>
 
 namespace {
@@ -52,6 +58,10 @@ TEST(UserDelete, TicksFromTheMenuDeletedFromTheToolbarKeepTheUsersPlace) {
       return s.Main()->ScanObject().CountNodes(nkDuplicate) == 90 &&
              t.GetCheckState(t.NextSiblingOf(chosen)) == csCheckedNormal;
     }));
+    // Two copies of each of the 30 groups, of 1000 to 1029 bytes.
+    const QString ticked = "Markiert: 60 Dateien, " + FormatSize(2 * (30 * 1000 + 29 * 30 / 2));
+    EXPECT_TRUE(s.WaitFor([&] { return s.Main()->TickedPanel->text() == ticked; }))
+        << s.Gui([&] { return s.Main()->TickedPanel->text(); }).toStdString();
     auto shownAt = [&] {
       return s.Gui([&] { return list->visualRect(list->currentIndex()).top(); });
     };
@@ -65,8 +75,10 @@ TEST(UserDelete, TicksFromTheMenuDeletedFromTheToolbarKeepTheUsersPlace) {
     });
 
     s.ClickToolButton("TDeleteButton");
-    EXPECT_TRUE(s.MessageBoxText().startsWith(
-        "Diese Funktion löscht alle mit einem Häkchen versehenden Dateien."));
+    const QString question = s.MessageBoxText();
+    EXPECT_TRUE(
+        question.startsWith("Diese Funktion löscht alle mit einem Häkchen versehenden Dateien."));
+    EXPECT_TRUE(question.endsWith("\r\n\r\n" + ticked)) << question.toStdString();
     s.AnswerMessageBox("Ja");
     ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate) == 30; }));
     s.Sync();  // what the command queued for the list after the last file is done too
@@ -82,7 +94,70 @@ TEST(UserDelete, TicksFromTheMenuDeletedFromTheToolbarKeepTheUsersPlace) {
     EXPECT_TRUE(s.WaitFor([&] { return s.Main()->Item("TOpenButton")->isEnabled(); }))
         << "Öffnen stays disabled: the selection was lost";
     EXPECT_EQ(s.Gui([&] { return s.Main()->StatusPanel0->text(); }), "30  Duplikate");
+    EXPECT_EQ(s.Gui([&] { return s.Main()->OutcomePanel->text(); }),
+              "60 Dateien gelöscht, " + FormatSize(2 * (30 * 1000 + 29 * 30 / 2)) + " frei");
+    EXPECT_TRUE(s.Gui([&] { return s.Main()->TickedPanel->text().isEmpty(); }));
     s.Shot(s.Main(), "after-delete.png");
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+// Two thousand copies changed since the search: the list of what was refused fits the
+// screen, scrolls, and its button puts it all on the clipboard.
+TEST(UserDelete, ALongFailureListStaysOnScreenAndCopies) {
+  TempTree tree;
+  constexpr int Pairs = 2000;
+  for (int i = 0; i < Pairs; ++i)
+    for (const char* folder : {"a/", "b/"})
+      tree.File(folder + std::to_string(i) + ".txt", "Inhalt " + std::to_string(i));
+  UserSession s;
+  s.Run([&] {
+    s.SearchAndCloseProgress(tree.Root());
+    ResultTree& t = s.Main()->Tree();
+    const PNode first = s.Gui([&] { return t.FirstChildOf(t.FirstNode()); });
+    s.ChooseFromRowMenu(first, "Markieren", "Alle, außer 1.Element");
+    ASSERT_TRUE(s.WaitFor([&] { return t.CheckedCount() == Pairs; }));
+    // Every ticked copy changes after the search: none may go.
+    s.Gui([&] {
+      t.ForEachNode([&](PNode n) {
+        if (t.GetCheckState(n) == csCheckedNormal) {
+          const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+          ::utimensat(AT_FDCWD, t.NodeData(n)->Path().c_str(), times, 0);
+        }
+      });
+    });
+    s.ClickToolButton("TDeleteButton");
+    s.AnswerMessageBox("Ja");
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(s.WaitFor([&] {
+      dialog = QApplication::activeModalWidget();
+      return dialog && dialog->objectName() == "FailureDialog";
+    }));
+    ASSERT_TRUE(s.WaitPlaced(dialog));
+    s.Gui([&] {
+      const QRect room = dialog->screen()->availableGeometry();
+      EXPECT_TRUE(room.contains(dialog->frameGeometry()))
+          << QDebug::toString(dialog->frameGeometry()).toStdString() << " on "
+          << QDebug::toString(room).toStdString();
+      EXPECT_EQ(dialog->findChild<QLabel*>("Outcome")->text(), "0 Dateien gelöscht, 0 Byte frei");
+      EXPECT_EQ(dialog->findChild<QLabel*>("Head")->text(),
+                "Folgende Dateien konnten nicht gelöscht werden:");
+      auto* list = dialog->findChild<QTreeWidget*>("FailureList");
+      ASSERT_EQ(list->topLevelItemCount(), 1);
+      EXPECT_EQ(list->topLevelItem(0)->childCount(), Pairs);
+      EXPECT_TRUE(list->topLevelItem(0)->text(0).endsWith(" (2.000)"))
+          << list->topLevelItem(0)->text(0).toStdString();
+    });
+    s.Shot(dialog, "failure-list.png");
+    s.Click(s.Gui([&] { return dialog->findChild<QPushButton*>("CopyList"); }));
+    ASSERT_TRUE(s.WaitFor([&] { return QApplication::clipboard()->text().count(u'\n') > Pairs; }));
+    const QStringList copied = s.Gui([] { return QApplication::clipboard()->text(); }).split(u'\n');
+    EXPECT_EQ(copied.value(0), "0 Dateien gelöscht, 0 Byte frei");
+    EXPECT_EQ(copied.value(2), "Folgende Dateien konnten nicht gelöscht werden:");
+    EXPECT_EQ(copied.filter(".txt (").size(), Pairs);
+    s.Click(s.Gui([&] { return dialog->findChild<QPushButton*>("OK"); }));
+    EXPECT_TRUE(s.WaitFor([] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(s.Gui([&] { return t.CheckedCount(); }), uint32_t(Pairs)) << "refused copies keep their ticks";
     EXPECT_TRUE(s.CloseProgram());
   });
 }

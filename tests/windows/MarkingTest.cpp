@@ -1,14 +1,19 @@
 // Ticking duplicates and deleting files from the main window, on real files of a search.
 #include "MarkingFixture.h"
 #include "engine/NodeCompare.h"
+#include "platform/FileSteps.h"
 #include "platform/MyShell.h"
 #include "platform/TreeList.h"
+#include "windows/CommandProgress.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -562,6 +567,42 @@ TEST_F(Marking, ADeniedRowIsDeletedLikeACopyAndItsHeaderStays) {
   EXPECT_EQ(Tree().ChildCount(header), 0u);
 }
 
+
+// "Abbrechen" in the progress of a long command stops it after the file at hand: that file
+// is done, the others stay as they were, ticked, and the panel says what was done.
+TEST_F(Marking, CancelStopsTheCommandAfterTheFileAtHand) {
+  SearchCopies();
+  Tick(two);
+  Tick(three);
+  Tick(big2);
+  CommandProgress::ShowAfter = 0;  // at once, as after a second of a long command
+  std::vector<std::string> stepped;
+  SetFileStepHook([&](FileStep step, const Fi& file) {
+    if (step != FileStep::Unlink)
+      return;
+    stepped.push_back(file.Path());
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible())
+        progress->findChild<QPushButton*>()->click();
+  });
+  desktop.answer = IDYES;
+  main->DeleteSelectedClick();
+  SetFileStepHook({});
+  CommandProgress::ShowAfter = 1000;
+
+  // The window shows after the first file; "Abbrechen" came during the second.
+  ASSERT_EQ(stepped.size(), 2u);
+  int64_t freed = 0;
+  for (const std::string& p : {two, three, big2}) {
+    const bool done = std::find(stepped.begin(), stepped.end(), p) != stepped.end();
+    EXPECT_EQ(Exists(p), !done) << p;
+    if (done)
+      freed += p == big2 ? 5000 : 4;
+    else
+      EXPECT_TRUE(Ticked(Row(p))) << p;
+  }
+  EXPECT_EQ(main->OutcomePanel->text(), "2 Dateien gelöscht, " + FormatSize(freed) + " frei");
+}
 
 // A search says what it came to where the list cannot: nothing found, or a list it left
 // incomplete; a complete one says nothing more.
