@@ -37,12 +37,14 @@ TEST(UserEnglish, SearchTickDeleteAndTheSummaryInEnglish) {
     s.ClickToolButton("TDeleteButton");
     EXPECT_EQ(s.MessageBoxText(),
               "This command deletes all files that have a tick.   \r\n"
-              "Do you want all marked files to be deleted?");
+              "Do you want all marked files to be deleted?\r\n\r\n"
+              "Marked: 1 file, 2.93 KB");
     s.AnswerMessageBox("Yes");
     ASSERT_TRUE(s.WaitFor([&] { return !std::filesystem::exists(copy); }));
     EXPECT_TRUE(std::filesystem::exists(kept));
     EXPECT_TRUE(s.WaitFor([&] { return s.Main()->StatusPanel0->text() == "1  duplicates"; }))
         << s.Gui([&] { return s.Main()->StatusPanel0->text(); }).toStdString();
+    EXPECT_EQ(s.Gui([&] { return s.Main()->OutcomePanel->text(); }), "1 file deleted, 2.93 KB freed");
 
     s.ChooseFromMenuBar("View", "Summary");
     TMainForm* main = s.Main();

@@ -61,7 +61,7 @@ TEST(UserFolders, AFolderCopyTickedAndDeletedAsOne) {
 
     s.FocusMain();
     s.ClickToolButton("TDeleteButton");
-    EXPECT_TRUE(s.MessageBoxText().endsWith("Sollen alle markierten Dateien gelöscht werden?"));
+    EXPECT_TRUE(s.MessageBoxText().contains("Sollen alle markierten Dateien gelöscht werden?"));
     s.AnswerMessageBox("Ja");
     ASSERT_TRUE(s.WaitFor([&] { return !std::filesystem::exists(copy); }));
     EXPECT_TRUE(std::filesystem::exists(tree.Root() + "Fotos/Urlaub/Berg.jpg"));

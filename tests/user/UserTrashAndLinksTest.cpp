@@ -15,6 +15,9 @@
 #include <sys/stat.h>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -42,6 +45,9 @@ TEST(UserTrashAndLinks, CopiesReplacedByLinksShowTheLinkMark) {
     ASSERT_TRUE(s.WaitFor([&] { return !QApplication::activeModalWidget(); }));
     EXPECT_EQ(TempTree::InodeOf(copy), TempTree::InodeOf(kept));
     EXPECT_EQ(TempTree::Contents(copy), content);
+    EXPECT_EQ(s.Gui([&] { return s.Main()->OutcomePanel->text(); }),
+              "1 Datei durch Verknüpfungen ersetzt, " + FormatSize(int64_t(content.size())) +
+                  " frei");
     // Both rows stay, unticked, and both carry the link mark.
     EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate); }), 2);
     EXPECT_EQ(s.Gui([&] { return t.GetCheckState(second); }), csUncheckedNormal);
@@ -95,6 +101,9 @@ TEST(UserTrashAndLinks, CopiesSharingTheirStorageStayAndShowTheMark) {
       EXPECT_EQ(TempTree::Contents(f), content);
     }
     EXPECT_NE(TempTree::InodeOf(files[0]), TempTree::InodeOf(files[1]));
+    // Said, also where the files stay as they were to the user.
+    EXPECT_EQ(s.Gui([&] { return s.Main()->OutcomePanel->text(); }),
+              "1 Datei teilt jetzt Speicher, " + FormatSize(400000) + " frei");
     // Both rows stay, the ticked one unticked, and the mouse on it brings the hint.
     EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate); }), 2);
     EXPECT_EQ(s.Gui([&] { return t.GetCheckState(second); }), csUncheckedNormal);
@@ -137,8 +146,8 @@ TEST(UserTrashAndLinks, WithTheTrashChosenDeletedCopiesLandInTheTrash) {
     const std::string copy = s.Gui([&] { return t.NodeData(t.LastChildOf(group))->Path(); });
     s.FocusMain();
     s.ClickToolButton("TDeleteButton");
-    EXPECT_TRUE(s.MessageBoxText().endsWith(
-        "Sollen alle markierten Dateien in den Papierkorb verschoben werden?"));
+    EXPECT_TRUE(s.MessageBoxText().contains(
+        "Sollen alle markierten Dateien in den Papierkorb verschoben werden?\r\n\r\nMarkiert: "));
     s.AnswerMessageBox("Ja");
     ASSERT_TRUE(s.WaitFor([&] { return s.Main()->ScanObject().CountNodes(nkDuplicate) == 1; }));
     EXPECT_FALSE(std::filesystem::exists(copy));
@@ -169,15 +178,25 @@ TEST(UserTrashAndLinks, ACopyThatCannotBeLinkedIsListedWithTheReason) {
 
     s.ChooseFromRowMenu(second, "Durch harte Verknüpfungen ersetzen");
     s.AnswerMessageBox("Ja");
-    ASSERT_TRUE(s.WaitFor([] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      return box && box->text().startsWith("Folgende Dateien");
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(s.WaitFor([&] {
+      dialog = QApplication::activeModalWidget();
+      return dialog && dialog->objectName() == "FailureDialog";
     }));
-    EXPECT_TRUE(s.MessageBoxText().endsWith(QString::fromStdString(ticked) +
-                                            " (andere Besitzer oder Rechte als die "
-                                            "verbleibende Kopie)"));
-    s.Shot(QApplication::activeModalWidget(), "link-refused.png");
-    s.AnswerMessageBox("OK");
+    ASSERT_TRUE(s.WaitPlaced(dialog));
+    s.Gui([&] {
+      EXPECT_EQ(dialog->findChild<QLabel*>("Head")->text(),
+                "Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:");
+      const QTreeWidgetItem* reason =
+          dialog->findChild<QTreeWidget*>("FailureList")->topLevelItem(0);
+      ASSERT_NE(reason, nullptr);
+      EXPECT_EQ(reason->text(0), "Andere Besitzer oder Rechte als die verbleibende Kopie (1)");
+      ASSERT_EQ(reason->childCount(), 1);
+      EXPECT_EQ(reason->child(0)->text(1) + reason->child(0)->text(0),
+                QString::fromStdString(ticked));
+    });
+    s.Shot(dialog, "link-refused.png");
+    s.Click(s.Gui([&] { return dialog->findChild<QPushButton*>("OK"); }));
     ASSERT_TRUE(s.WaitFor([&] { return !QApplication::activeModalWidget(); }));
     EXPECT_NE(TempTree::InodeOf(copy), TempTree::InodeOf(kept));
     EXPECT_EQ(s.Gui([&] { return t.GetCheckState(second); }), csCheckedNormal);
