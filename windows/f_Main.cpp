@@ -92,6 +92,7 @@ TMainForm::TMainForm(TForms& forms) : forms_(forms), tree_(ResultColumnCount) {
   OutcomePanel->setObjectName(QStringLiteral("OutcomePanel"));
   // A long text is cut, never widens the window; its tooltip has it whole.
   OutcomePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  OutcomePanel->setIndent(12);
   bar->addWidget(OutcomePanel, 1);
 
   FormCreate();
