@@ -128,12 +128,8 @@ TEST(UserDelete, ALongFailureListStaysOnScreenAndCopies) {
     });
     s.ClickToolButton("TDeleteButton");
     s.AnswerMessageBox("Ja");
-    QWidget* dialog = nullptr;
-    ASSERT_TRUE(s.WaitFor([&] {
-      dialog = QApplication::activeModalWidget();
-      return dialog && dialog->objectName() == "FailureDialog";
-    }));
-    ASSERT_TRUE(s.WaitPlaced(dialog));
+    QWidget* dialog = s.WaitForModal("FailureDialog");
+    ASSERT_NE(dialog, nullptr);
     s.Gui([&] {
       const QRect room = dialog->screen()->availableGeometry();
       EXPECT_TRUE(room.contains(dialog->frameGeometry()))

@@ -499,6 +499,15 @@ void UserSession::AnswerMessageBox(const QString& button) {
   Click(target);
 }
 
+QWidget* UserSession::WaitForModal(const QString& objectName) {
+  QWidget* modal = nullptr;
+  const bool up = WaitFor([&] {
+    modal = QApplication::activeModalWidget();
+    return modal && modal->objectName() == objectName;
+  });
+  return up && WaitPlaced(modal) ? modal : nullptr;
+}
+
 QString UserSession::MessageBoxText() {
   if (!WaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }))
     return {};

@@ -100,6 +100,8 @@ public:
   // The button of the open message box that carries text; the box's text.
   void AnswerMessageBox(const QString& button);
   QString MessageBoxText();
+  // The modal window of that object name once it is up and placed; nullptr when none came.
+  QWidget* WaitForModal(const QString& objectName);
 
   // Ctrl+S, the folder page, the folder picked in the folder tree by keyboard, OK: the
   // search then runs; returns once it has ended and the main window is back.

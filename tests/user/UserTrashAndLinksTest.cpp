@@ -178,12 +178,8 @@ TEST(UserTrashAndLinks, ACopyThatCannotBeLinkedIsListedWithTheReason) {
 
     s.ChooseFromRowMenu(second, "Durch harte Verknüpfungen ersetzen");
     s.AnswerMessageBox("Ja");
-    QWidget* dialog = nullptr;
-    ASSERT_TRUE(s.WaitFor([&] {
-      dialog = QApplication::activeModalWidget();
-      return dialog && dialog->objectName() == "FailureDialog";
-    }));
-    ASSERT_TRUE(s.WaitPlaced(dialog));
+    QWidget* dialog = s.WaitForModal("FailureDialog");
+    ASSERT_NE(dialog, nullptr);
     s.Gui([&] {
       EXPECT_EQ(dialog->findChild<QLabel*>("Head")->text(),
                 "Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:");
