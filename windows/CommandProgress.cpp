@@ -41,7 +41,8 @@ bool CommandProgress::Tick() {
   }
   if (!dialog_ && clock_.elapsed() >= ShowAfter)
     show();
-  if (dialog_) {
+  // Without a total (a look over the groups before the files) it only shows it is busy.
+  if (dialog_ && total_ > 0) {
     dialog_->setValue(int(std::min<int64_t>(done_, dialog_->maximum())));
     dialog_->setLabelText(QCoreApplication::translate("CommandProgress", "%1 von %2 Dateien")
                               .arg(FormatCount(done_), FormatCount(total_)));
@@ -57,7 +58,7 @@ void CommandProgress::show() {
   dialog_->setObjectName(QStringLiteral("CommandProgress"));
   dialog_->setWindowTitle(caption_);
   dialog_->setCancelButtonText(QCoreApplication::translate("CommandProgress", "Abbrechen"));
-  dialog_->setRange(0, int(std::clamp<int64_t>(total_, 1, INT_MAX)));
+  dialog_->setRange(0, int(std::clamp<int64_t>(total_, 0, INT_MAX)));
   dialog_->setAutoClose(false);
   dialog_->setAutoReset(false);
   dialog_->setMinimumDuration(0);

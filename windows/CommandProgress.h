@@ -14,7 +14,8 @@ class QWidget;
 class CommandProgress {
 public:
   // window: the main window; list: the result list, empty to the view while its tree is
-  // changed, which keeps its last picture meanwhile. total: the files the command does.
+  // changed, which keeps its last picture meanwhile. total: the files the command does; 0
+  // for work that counts none.
   CommandProgress(QWidget* window, QWidget* list, const QString& caption, int64_t total);
   ~CommandProgress();
   CommandProgress(const CommandProgress&) = delete;

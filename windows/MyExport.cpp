@@ -141,7 +141,7 @@ void BuildReport(ReportLines& lines, const ResultTree& tree, const TScanObject& 
     case nkFolderCopy:
       lines << QStringLiteral("<tr>") << Cell(Html(DisplayText(fi->Name.view())))
             << Cell(FormatSize(fi->Size))
-            << Cell(Html(FolderFilesText(scan.Folders().FilesIn(scan.FolderOfRow(node)))))
+            << Cell(Html(FilesText(scan.Folders().FilesIn(scan.FolderOfRow(node)))))
             << Cell(QString()) << Cell(FormatStamp(fi->Modified))
             << Cell(Html(DisplayText(fi->Dir.view()))) << QStringLiteral("</tr>");
       break;

@@ -12,7 +12,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 
-QString FolderFilesText(int64_t files) {
+QString FilesText(int64_t files) {
   return files == 1 ? QCoreApplication::translate("TResultListView", "1 Datei")
                     : QCoreApplication::translate("TResultListView", "%1 Dateien")
                           .arg(FormatCount(files));
@@ -41,7 +41,7 @@ QString TResultListView::ListViewGetText(PNode node, int column) const {
     return column == colSize ? FormatSize(fi->Size) : QString();
   case nkFolderCopy:
     if (column == colType)
-      return FolderFilesText(scan_.Folders().FilesIn(scan_.FolderOfRow(node)));
+      return FilesText(scan_.Folders().FilesIn(scan_.FolderOfRow(node)));
     if (column == colCreated)
       return {};
     break;

@@ -14,8 +14,8 @@ class TreeList;
 class TScanObject;
 enum class SameStorage;
 
-// How many files a folder copy holds, as its row and the report say it.
-QString FolderFilesText(int64_t files);
+// "1 Datei", "12 Dateien": a folder copy's files, the ticked ones, the ones a command did.
+QString FilesText(int64_t files);
 
 class TResultListView : public TreeListCallbacks {
 public:

@@ -176,7 +176,7 @@ void TMainForm::StatusbarTicked() {
 }
 
 QString TMainForm::TickedText(const TScanObject::TickedFiles& ticked) {
-  return tr("Markiert: %1, %2").arg(FolderFilesText(ticked.files), FormatSize(ticked.bytes));
+  return tr("Markiert: %1, %2").arg(FilesText(ticked.files), FormatSize(ticked.bytes));
 }
 
 void TMainForm::StatusbarTell(const QString& text) {

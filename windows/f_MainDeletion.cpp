@@ -46,7 +46,7 @@ struct DeleteWords {
     return (how == Removal::Trash
                 ? QCoreApplication::translate("TMainForm", "%1 in den Papierkorb verschoben (%2)")
                 : QCoreApplication::translate("TMainForm", "%1 gelöscht, %2 frei"))
-        .arg(FolderFilesText(files), FormatSize(freed));
+        .arg(FilesText(files), FormatSize(freed));
   }
   Removal how;
   QString done;     // "... werden?" and "... konnte nicht ... werden."
@@ -288,7 +288,7 @@ void TMainForm::ReplaceWithLinksClick() {
        tr("Folgende Dateien konnten nicht durch harte Verknüpfungen ersetzt werden:"),
        [](int64_t files, int64_t freed) {
          return tr("%1 durch Verknüpfungen ersetzt, %2 frei")
-             .arg(FolderFilesText(files), FormatSize(freed));
+             .arg(FilesText(files), FormatSize(freed));
        },
        [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Link(copy, why); },
        [](RemovalPlan& plan, PNode row) { return plan.LinkFolder(row); }});
@@ -304,7 +304,7 @@ void TMainForm::ShareStorageClick() {
        tr("Folgende Dateien konnten ihren Speicher nicht mit einer Kopie teilen:"),
        [](int64_t files, int64_t freed) {
          return (files == 1 ? tr("1 Datei teilt jetzt Speicher, %2 frei")
-                            : tr("%1 teilen jetzt Speicher, %2 frei").arg(FolderFilesText(files)))
+                            : tr("%1 teilen jetzt Speicher, %2 frei").arg(FilesText(files)))
              .arg(FormatSize(freed));
        },
        [](RemovalPlan& plan, PNode copy, Refusal& why) { return plan.Share(copy, why); },
