@@ -5,6 +5,7 @@
 #include "platform/MyShell.h"
 #include "platform/ProcessPriority.h"
 #include "platform/TreeList.h"
+#include "platform/WindowHints.h"
 #include "windows/MySettings.h"
 #include "windows/ResultListView.h"
 #include "windows/f_Options.h"
@@ -132,10 +133,13 @@ void TMainForm::Center() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen)
     return;
-  const QSize s = screen->size();
+  // Centred in the screen's free area, and no larger than it: on a small or scaled screen
+  // the designed size would reach past the screen's edges.
+  KeepOnScreen(this);
+  const QRect room = screen->availableGeometry();
   const QSize w = frameGeometry().size();
   // Integer division truncates toward zero, as the placement rule asks.
-  move((s.width() - w.width()) / 2, (s.height() - w.height()) / 2);
+  move(room.x() + (room.width() - w.width()) / 2, room.y() + (room.height() - w.height()) / 2);
 }
 
 void TMainForm::SetApplicationIdleProc() {
@@ -161,6 +165,12 @@ void TMainForm::showEvent(QShowEvent* event) {
   if (!shown_) {
     shown_ = true;
     FormShow();
+  }
+  // Stored places and sizes, and those of another screen, fit this one; once the
+  // desktop has put its frame around the window, with the frame.
+  if (!event->spontaneous()) {
+    KeepOnScreen(this);
+    WhenOnScreen(this, [this] { KeepOnScreen(this); });
   }
 }
 
