@@ -3,6 +3,8 @@
 
 #include "platform/TreeHeader.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -100,6 +102,14 @@ void TreeList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TreeList::keyPressEvent(QKeyEvent* event) {
+  // Shift+F10 is the desktops' other key for the context menu: it opens where the Menu
+  // key opens it, at the current row.
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    const QPoint at = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+    QCoreApplication::sendEvent(this, &menu);
+    return;
+  }
   QTreeView::keyPressEvent(event);
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     emit KeyTyped(13);

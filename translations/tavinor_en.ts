@@ -944,20 +944,8 @@ chosen on the search&apos;s &quot;Folders&quot; page; without, it starts empty.
         <translation>Remove protection</translation>
     </message>
     <message>
-        <source>  Datei  </source>
-        <translation>  File  </translation>
-    </message>
-    <message>
-        <source>  Ansicht  </source>
-        <translation>  View  </translation>
-    </message>
-    <message>
         <source>Ergebnisse</source>
         <translation>Results</translation>
-    </message>
-    <message>
-        <source>  Hilfe  </source>
-        <translation>  Help  </translation>
     </message>
     <message>
         <source>Markieren</source>
@@ -1144,6 +1132,18 @@ The files in it and in all folders below it can then be marked and deleted again
 Soll die Datei ersetzt werden?</source>
         <translation>&quot;%1&quot; already exists.
 Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>  &amp;Datei  </source>
+        <translation>  &amp;File  </translation>
+    </message>
+    <message>
+        <source>  &amp;Ansicht  </source>
+        <translation>  &amp;View  </translation>
+    </message>
+    <message>
+        <source>  &amp;Hilfe  </source>
+        <translation>  &amp;Help  </translation>
     </message>
 </context>
 <context>

@@ -107,6 +107,8 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
   FilePatterns->setObjectName(QStringLiteral("FilePatterns"));
   FilePatterns->setPlaceholderText(QStringLiteral("*.tmp"));
   FilePatterns->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // No pattern holds a tab: Tab leads on to the next control, as in every other field.
+  FilePatterns->setTabChangesFocus(true);
   layout->addWidget(FilePatterns, 1);
 
   Summary = new QLabel(this);

@@ -234,7 +234,7 @@ TEST_F(MainWindow, CommandsCarryTheirCaptionsAndShortcuts) {
     EXPECT_EQ(a->shortcut(), e.shortcut) << e.name;
     EXPECT_EQ(a->isSeparator(), *e.caption == 0) << e.name;
   }
-  EXPECT_EQ(main->findChild<QMenu*>("MFile")->title(), "  Datei  ");
+  EXPECT_EQ(main->findChild<QMenu*>("MFile")->title(), "  &Datei  ");
 }
 
 }  // namespace
