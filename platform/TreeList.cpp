@@ -3,12 +3,69 @@
 
 #include "platform/TreeHeader.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Relative luminance and contrast as the WCAG define them.
+double Luminance(const QColor& c) {
+  const auto linear = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour between back and ink nearest to back that stands out from it by 4.5:1 (a
+// control's edge needs 3:1; the rest is room for the screen's rounding), or ink when
+// nothing between them does.
+QColor EdgeColour(const QColor& back, const QColor& ink) {
+  for (int step = 1; step <= 16; ++step) {
+    const double t = step / 16.0;
+    const QColor c = QColor::fromRgbF(float(back.redF() + (ink.redF() - back.redF()) * t),
+                                      float(back.greenF() + (ink.greenF() - back.greenF()) * t),
+                                      float(back.blueF() + (ink.blueF() - back.blueF()) * t));
+    if (Contrast(c, back) >= 4.5)
+      return c;
+  }
+  return ink;
+}
+
+}  // namespace
+
+void PaintCheckBoxEdge(QPainter* painter, const QStyleOptionViewItem& option) {
+  if (!(option.features & QStyleOptionViewItem::HasCheckIndicator))
+    return;
+  const QWidget* widget = option.widget;
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, widget);
+  const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                     : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                             : QPalette::Inactive;
+  const bool selected = option.state & QStyle::State_Selected;
+  const QColor back =
+      option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+  const QColor ink =
+      option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setBrush(Qt::NoBrush);
+  painter->setPen(QPen(EdgeColour(back, ink), 1));
+  painter->drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+  painter->restore();
+}
 
 namespace {
 // Every row the same height, whatever its content.
@@ -17,6 +74,13 @@ public:
   RowHeight(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem o(option);
+    initStyleOption(&o, index);
+    PaintCheckBoxEdge(painter, o);
   }
 
 protected:

@@ -41,6 +41,9 @@ public:
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, inner(option), index);
+    QStyleOptionViewItem o = inner(option);
+    initStyleOption(&o, index);
+    PaintCheckBoxEdge(painter, o);
   }
 
 protected:
