@@ -46,6 +46,10 @@
         <translation>A saved result cannot be opened together with folders.</translation>
     </message>
     <message>
+        <source>Die Option &quot;%1&quot; braucht einen Wert.</source>
+        <translation>The option &quot;%1&quot; needs a value.</translation>
+    </message>
+    <message>
         <source>Findet doppelte Dateien: Dateien gleicher Größe werden Byte für Byte verglichen,
 jede Gruppe gleicher Dateien wird angezeigt, die größten zuerst.
 
@@ -57,6 +61,9 @@ auf der Seite &quot;Verzeichnisse&quot; der Suche; ohne startet es leer.
       --open DATEI    ein gespeichertes Ergebnis öffnen, wie mit
                       &quot;Datei &gt; Ergebnisse öffnen...&quot;
   --                  alle weiteren Argumente sind Verzeichnisse
+
+Dazu nimmt Tavinor die Optionen jedes Qt-Programms an, etwa -style NAME,
+-platform NAME, -display ANZEIGE und -reverse.
 </source>
         <translation>Finds duplicate files: files of the same size are compared byte by byte, and
 every group of identical files is shown, the largest first.
@@ -69,6 +76,9 @@ chosen on the search&apos;s &quot;Folders&quot; page; without, it starts empty.
       --open FILE     open a saved result, as with
                       &quot;File &gt; Open results...&quot;
   --                  every further argument is a folder
+
+Tavinor also takes the options of every Qt program, such as -style NAME,
+-platform NAME, -display DISPLAY and -reverse.
 </translation>
     </message>
 </context>
