@@ -1399,6 +1399,10 @@ Do you want to replace it?</translation>
         <source>Nichts auswählen</source>
         <translation>Select none</translation>
     </message>
+    <message>
+        <source>Filter aktiv: </source>
+        <translation>Filter on: </translation>
+    </message>
 </context>
 <context>
     <name>TStatusForm</name>

@@ -277,7 +277,11 @@ void SearchFilterPage::UpdateSummary() {
                       FormatCount(int64_t(n - SearchFilter::MaxPatterns)));
   else if (n > 0)
     parts << (n == 1 ? tr("1 Dateimuster") : tr("%1 Dateimuster").arg(FormatCount(int64_t(n))));
-  Summary->setText(parts.isEmpty()
-                       ? QString()
-                       : tr("Übersprungen werden: ") + parts.join(QStringLiteral(", ")) + u'.');
+  const QString summary =
+      parts.isEmpty() ? QString()
+                      : tr("Übersprungen werden: ") + parts.join(QStringLiteral(", ")) + u'.';
+  if (Summary->text() == summary)
+    return;
+  Summary->setText(summary);
+  emit SummaryChanged();
 }

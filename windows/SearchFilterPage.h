@@ -53,6 +53,10 @@ public:
   QCheckBox* UseEarlierResults;
   QPushButton* ClearSearchData;
 
+signals:
+  // The summary line changed: another filter is set.
+  void SummaryChanged();
+
 private:
   void AddFolderClick();
   void AddNameClick();

@@ -216,18 +216,34 @@ QStringList DroppedFolders(const QMimeData* data) {
 
 }  // namespace
 
+namespace {
+// Folders can be taken only where the source lets them be copied.
+bool TakeAsCopy(QDropEvent* event) {
+  if (!(event->possibleActions() & Qt::CopyAction))
+    return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+}  // namespace
+
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
   if (!DroppedFolders(event->mimeData()).isEmpty())
-    event->acceptProposedAction();
+    TakeAsCopy(event);
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+  // Each move answers the source anew; the folders were looked at on entering.
+  if (event->isAccepted())
+    TakeAsCopy(event);
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
   const QStringList folders = DroppedFolders(event->mimeData());
-  if (folders.isEmpty())
+  if (folders.isEmpty() || !TakeAsCopy(event))
     return;
-  event->acceptProposedAction();
   // After the drop has ended: the file manager waits for its answer.
-  QTimer::singleShot(0, this, [this, folders] { forms_.SearchForm->SearchFolders(folders); });
+  QTimer::singleShot(0, this, [this, folders] { forms_.SearchForm->SearchGivenFolders(folders); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
