@@ -798,6 +798,26 @@ Tavinor also takes the options of every Qt program, such as -style NAME,
         <source>Gleiche Verzeichnisse zusammenfassen</source>
         <translation>Group identical folders</translation>
     </message>
+    <message>
+        <source>Ein Name darf keinen Schrägstrich &quot;/&quot; enthalten. Ein einzelnes Verzeichnis schließen Sie mit &quot;Hinzufügen...&quot; aus.</source>
+        <translation>A name cannot contain a slash &quot;/&quot;. To leave out a single folder, use &quot;Add...&quot;.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist kein Verzeichnisname, sondern steht für ein Verzeichnis selbst.</source>
+        <translation>&quot;%1&quot; is no folder name: it stands for a folder itself.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; wurde nicht hinzugefügt.</source>
+        <translation>&quot;%1&quot; was not added.</translation>
+    </message>
+    <message>
+        <source>Keine Dateigröße bleibt übrig: %1 und Dateien über %2 %3 werden übersprungen, also jede Datei.</source>
+        <translation>No file size is left: %1 and files over %2 %3 are skipped, that is every file.</translation>
+    </message>
+    <message>
+        <source>Leere Dateien</source>
+        <translation>Empty files</translation>
+    </message>
 </context>
 <context>
     <name>TMainForm</name>

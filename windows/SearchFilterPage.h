@@ -45,7 +45,8 @@ public:
   QPushButton* AddExcludedName;
   QPushButton* RemoveExcluded;
   QPlainTextEdit* FilePatterns;
-  // One line of what is left out; empty while nothing is.
+  // One line of what is left out, empty while nothing is; where the sizes leave out every
+  // file, it says so instead.
   QLabel* Summary;
   // A search lists folders whose whole contents are copies above the file groups.
   QCheckBox* GroupFolders;
