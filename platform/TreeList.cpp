@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -13,6 +14,8 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -43,6 +46,49 @@ QColor EdgeColour(const QColor& back, const QColor& ink) {
   return ink;
 }
 
+// How the style draws a check box on a background: the part of the indicator's place it
+// covers, in the screen's pixels, and whether that part's edge stands out from the
+// background by 3:1 all round (corners aside).
+struct BoxLook {
+  QRect drawn;
+  bool standsOut = false;
+};
+
+BoxLook LookOf(const QStyle* style, QStyleOptionViewItem option, QSize size, qreal ratio,
+               const QColor& back) {
+  QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(back);
+  {
+    QPainter p(&image);
+    // As the item's drawing hands the box to the style.
+    option.rect = QRect(QPoint(), size);
+    option.state &= ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off |
+                      QStyle::State_NoChange);
+    option.state |= option.checkState == Qt::Checked          ? QStyle::State_On
+                    : option.checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                                : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &option, &p, option.widget);
+  }
+  BoxLook look;
+  const QRgb plain = back.rgb();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != plain)
+        look.drawn |= QRect(x, y, 1, 1);
+  if (look.drawn.width() < 4 || look.drawn.height() < 4)
+    return look;
+  const auto out = [&](int x, int y) { return Contrast(image.pixelColor(x, y), back) >= 3; };
+  const int corner = int(std::ceil(3 * ratio));
+  look.standsOut = true;
+  const QRect& d = look.drawn;
+  for (int x = d.left() + corner; x <= d.right() - corner && look.standsOut; ++x)
+    look.standsOut = out(x, d.top()) && out(x, d.bottom());
+  for (int y = d.top() + corner; y <= d.bottom() - corner && look.standsOut; ++y)
+    look.standsOut = out(d.left(), y) && out(d.right(), y);
+  return look;
+}
+
 }  // namespace
 
 void PaintCheckBoxEdge(QPainter* painter, const QStyleOptionViewItem& option) {
@@ -59,11 +105,29 @@ void PaintCheckBoxEdge(QPainter* painter, const QStyleOptionViewItem& option) {
       option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
   const QColor ink =
       option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+  const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+  // What the style draws is looked at once per look: a style whose edge stands out keeps
+  // its box as it is; otherwise the edge is drawn over the box it drew.
+  using Key = std::tuple<const QStyle*, QRgb, qint64, int, int, int, qreal>;
+  static std::map<Key, BoxLook> looks;
+  const Key key{style,      back.rgb(),   option.palette.cacheKey(), int(option.checkState),
+                box.width(), box.height(), ratio};
+  auto it = looks.find(key);
+  if (it == looks.end()) {
+    if (looks.size() > 64)
+      looks.clear();
+    it = looks.emplace(key, LookOf(style, option, box.size(), ratio, back)).first;
+  }
+  const BoxLook& look = it->second;
+  if (look.standsOut || look.drawn.isEmpty())
+    return;
+  const QRectF drawn(box.x() + look.drawn.x() / ratio, box.y() + look.drawn.y() / ratio,
+                     look.drawn.width() / ratio, look.drawn.height() / ratio);
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, false);
   painter->setBrush(Qt::NoBrush);
   painter->setPen(QPen(EdgeColour(back, ink), 1));
-  painter->drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+  painter->drawRect(drawn.adjusted(0.5, 0.5, -0.5, -0.5));
   painter->restore();
 }
 
