@@ -425,17 +425,16 @@ void TSearchForm::SearchGivenFolders(const QStringList& folders) {
   SearchFolders(folders);
 }
 
-bool TSearchForm::SearchFolders(const QStringList& folders) {
+void TSearchForm::SearchFolders(const QStringList& folders) {
   TScanObject& scan = scan_;
   if (!scan.Stopped)
-    return false;
+    return;
   scan.Roots = folders;
   scan.Filter = forms_.OptionsForm->SearchSheet->Filter();
   scan.GroupFolders = forms_.OptionsForm->SearchSheet->GroupFolders->isChecked();
   scan.Memory =
       forms_.OptionsForm->SearchSheet->UseEarlierResults->isChecked() ? &store_ : nullptr;
   scan.Execute();
-  return true;
 }
 
 void TSearchForm::CloseClick() {

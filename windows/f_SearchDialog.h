@@ -48,9 +48,9 @@ public:
   QString FolderToKeep() const;
 
   void FindClick();
-  // Searches the folders as if they were chosen here and OK pressed; nothing (false) while
-  // a search runs.
-  bool SearchFolders(const QStringList& folders);
+  // Searches the folders as if they were chosen here and OK pressed; nothing while a
+  // search runs.
+  void SearchFolders(const QStringList& folders);
   // The same for folders given outside the dialog (the command line, a drop): the dialog
   // then shows the first on its folder page, as if it had been picked there.
   void SearchGivenFolders(const QStringList& folders);
