@@ -56,7 +56,7 @@ int TApplication::Run(const std::vector<std::string>& folders, const std::string
       roots << PathText(folder);
     // Once the window is up, as a user would press OK on the search dialog: a search
     // hides the window, and one hidden before the desktop showed it may stay away.
-    WhenOnScreen(main_.get(), [this, roots] { search_->SearchFolders(roots); });
+    WhenOnScreen(main_.get(), [this, roots] { search_->SearchGivenFolders(roots); });
   }
   return QApplication::exec();
 }

@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -39,6 +40,37 @@ public:
 private:
   const ProgramTexts& texts_;
 };
+
+// The options that Qt takes from the command line of every program (QGuiApplication,
+// QApplication and the X11 platform), by their name after the dash or two: those that take
+// the next argument as their value, those that stand alone, and those whose value may
+// follow "=".
+constexpr std::string_view QtWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle", "geometry", "icon", "title", "session", "style",
+    "stylesheet", "display", "name", "visual", "qmljsdebugger"};
+constexpr std::string_view QtAlone[] = {"reverse", "widgetcount", "testability", "sync",
+                                        "nograb", "dograb"};
+constexpr std::string_view QtWithEquals[] = {"style", "stylesheet", "qmljsdebugger"};
+
+enum class QtOption { None, Alone, WithValue };
+
+QtOption QtOptionOf(const std::string& argument) {
+  if (argument.size() < 2 || argument[0] != '-')
+    return QtOption::None;
+  std::string_view name(argument);
+  name.remove_prefix(argument[1] == '-' ? 2 : 1);
+  for (std::string_view o : QtWithValue)
+    if (name == o)
+      return QtOption::WithValue;
+  for (std::string_view o : QtAlone)
+    if (name == o)
+      return QtOption::Alone;
+  for (std::string_view o : QtWithEquals)
+    if (name.size() > o.size() && name.substr(0, o.size()) == o && name[o.size()] == '=')
+      return QtOption::Alone;
+  return QtOption::None;
+}
 
 // Absolute: relative to workingDir, if there is one.
 std::string Absolute(const std::string& argument, const std::string& workingDir) {
@@ -98,6 +130,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       }
       continue;
     }
+    if (const QtOption qt = options ? QtOptionOf(argument) : QtOption::None;
+        qt != QtOption::None) {
+      line.qtOptions.push_back(argument);
+      if (qt == QtOption::WithValue) {
+        if (i + 1 == arguments.size())
+          return Failed(QT_TRANSLATE_NOOP("CommandLine", "Die Option \"%1\" braucht einen Wert."),
+                        argument);
+        line.qtOptions.push_back(arguments[++i]);
+      }
+      continue;
+    }
     if (options && argument.size() > 1 && argument[0] == '-')
       return Failed(QT_TRANSLATE_NOOP("CommandLine", "Unbekannte Option \"%1\"."), argument);
     if (argument.empty())
@@ -142,7 +185,10 @@ std::string HelpText(const ProgramTexts& texts) {
          "      --version       die Version anzeigen und beenden\n"
          "      --open DATEI    ein gespeichertes Ergebnis öffnen, wie mit\n"
          "                      \"Datei > Ergebnisse öffnen...\"\n"
-         "  --                  alle weiteren Argumente sind Verzeichnisse\n")));
+         "  --                  alle weiteren Argumente sind Verzeichnisse\n"
+         "\n"
+         "Dazu nimmt Tavinor die Optionen jedes Qt-Programms an, etwa -style NAME,\n"
+         "-platform NAME, -display ANZEIGE und -reverse.\n")));
 }
 
 std::string VersionText() {

@@ -34,8 +34,15 @@ int main(int argc, char** argv) {
   }
   // Before Qt starts its threads, so that every thread inherits the idle priority.
   LowerProcessPriority();
-  int qtArgc = 1;  // the folders are ours, not Qt's options
-  QApplication app(qtArgc, argv);
+  // The folders are ours; Qt's own options are Qt's, as in every Qt program. Qt keeps
+  // its arguments for as long as it runs.
+  std::vector<std::string> qtArguments = line.qtOptions;
+  std::vector<char*> qtArgv{argv[0]};
+  for (std::string& argument : qtArguments)
+    qtArgv.push_back(argument.data());
+  qtArgv.push_back(nullptr);
+  int qtArgc = int(qtArgv.size()) - 1;
+  QApplication app(qtArgc, qtArgv.data());
   QApplication::setApplicationName(QStringLiteral("Tavinor"));
   QApplication::setOrganizationName(QStringLiteral("Orv"));
   QApplication::setDesktopFileName(QStringLiteral("tavinor"));

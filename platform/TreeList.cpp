@@ -3,10 +3,133 @@
 
 #include "platform/TreeHeader.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace {
+
+// Relative luminance and contrast as the WCAG define them.
+double Luminance(const QColor& c) {
+  const auto linear = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour between back and ink nearest to back that stands out from it by 4.5:1 (a
+// control's edge needs 3:1; the rest is room for the screen's rounding), or ink when
+// nothing between them does.
+QColor EdgeColour(const QColor& back, const QColor& ink) {
+  for (int step = 1; step <= 16; ++step) {
+    const double t = step / 16.0;
+    const QColor c = QColor::fromRgbF(float(back.redF() + (ink.redF() - back.redF()) * t),
+                                      float(back.greenF() + (ink.greenF() - back.greenF()) * t),
+                                      float(back.blueF() + (ink.blueF() - back.blueF()) * t));
+    if (Contrast(c, back) >= 4.5)
+      return c;
+  }
+  return ink;
+}
+
+// How the style draws a check box on a background: the part of the indicator's place it
+// covers, in the screen's pixels, and whether that part's edge stands out from the
+// background by 3:1 all round (corners aside).
+struct BoxLook {
+  QRect drawn;
+  bool standsOut = false;
+};
+
+BoxLook LookOf(const QStyle* style, QStyleOptionViewItem option, QSize size, qreal ratio,
+               const QColor& back) {
+  QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(back);
+  {
+    QPainter p(&image);
+    // As the item's drawing hands the box to the style.
+    option.rect = QRect(QPoint(), size);
+    option.state &= ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off |
+                      QStyle::State_NoChange);
+    option.state |= option.checkState == Qt::Checked          ? QStyle::State_On
+                    : option.checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                                : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &option, &p, option.widget);
+  }
+  BoxLook look;
+  const QRgb plain = back.rgb();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != plain)
+        look.drawn |= QRect(x, y, 1, 1);
+  if (look.drawn.width() < 4 || look.drawn.height() < 4)
+    return look;
+  const auto out = [&](int x, int y) { return Contrast(image.pixelColor(x, y), back) >= 3; };
+  const int corner = int(std::ceil(3 * ratio));
+  look.standsOut = true;
+  const QRect& d = look.drawn;
+  for (int x = d.left() + corner; x <= d.right() - corner && look.standsOut; ++x)
+    look.standsOut = out(x, d.top()) && out(x, d.bottom());
+  for (int y = d.top() + corner; y <= d.bottom() - corner && look.standsOut; ++y)
+    look.standsOut = out(d.left(), y) && out(d.right(), y);
+  return look;
+}
+
+}  // namespace
+
+void PaintCheckBoxEdge(QPainter* painter, const QStyleOptionViewItem& option) {
+  if (!(option.features & QStyleOptionViewItem::HasCheckIndicator))
+    return;
+  const QWidget* widget = option.widget;
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, widget);
+  const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                     : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                             : QPalette::Inactive;
+  const bool selected = option.state & QStyle::State_Selected;
+  const QColor back =
+      option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+  const QColor ink =
+      option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+  const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+  // What the style draws is looked at once per look: a style whose edge stands out keeps
+  // its box as it is; otherwise the edge is drawn over the box it drew.
+  using Key = std::tuple<const QStyle*, QRgb, qint64, int, int, int, qreal>;
+  static std::map<Key, BoxLook> looks;
+  const Key key{style,      back.rgb(),   option.palette.cacheKey(), int(option.checkState),
+                box.width(), box.height(), ratio};
+  auto it = looks.find(key);
+  if (it == looks.end()) {
+    if (looks.size() > 64)
+      looks.clear();
+    it = looks.emplace(key, LookOf(style, option, box.size(), ratio, back)).first;
+  }
+  const BoxLook& look = it->second;
+  if (look.standsOut || look.drawn.isEmpty())
+    return;
+  const QRectF drawn(box.x() + look.drawn.x() / ratio, box.y() + look.drawn.y() / ratio,
+                     look.drawn.width() / ratio, look.drawn.height() / ratio);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setBrush(Qt::NoBrush);
+  painter->setPen(QPen(EdgeColour(back, ink), 1));
+  painter->drawRect(drawn.adjusted(0.5, 0.5, -0.5, -0.5));
+  painter->restore();
+}
 
 namespace {
 // Every row the same height, whatever its content.
@@ -15,6 +138,13 @@ public:
   RowHeight(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem o(option);
+    initStyleOption(&o, index);
+    PaintCheckBoxEdge(painter, o);
   }
 
 protected:
@@ -100,6 +230,14 @@ void TreeList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TreeList::keyPressEvent(QKeyEvent* event) {
+  // Shift+F10 is the desktops' other key for the context menu: it opens where the Menu
+  // key opens it, at the current row.
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    const QPoint at = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+    QCoreApplication::sendEvent(this, &menu);
+    return;
+  }
   QTreeView::keyPressEvent(event);
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     emit KeyTyped(13);

@@ -7,6 +7,14 @@
 
 #include <QTreeView>
 
+class QPainter;
+class QStyleOptionViewItem;
+
+// Draws the edge of a row's check box, once the style has drawn the box, in a colour that
+// stands out from the row's background by 4.5:1: some styles draw it barely darker than a
+// dark palette's base. For the delegates of lists with check boxes.
+void PaintCheckBoxEdge(QPainter* painter, const QStyleOptionViewItem& option);
+
 class TreeList : public QTreeView {
   Q_OBJECT
 public:

@@ -4,11 +4,13 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -84,4 +86,62 @@ void ForgetStartMinimised(QWidget* window) {
     }
   }
   std::free(reply);
+}
+
+QRect FitInside(QRect inside, QMargins frame, QRect room) {
+  const QSize most(room.width() - frame.left() - frame.right(),
+                   room.height() - frame.top() - frame.bottom());
+  const QSize size = inside.size().boundedTo(most);
+  int x = std::min(inside.x(), room.right() + 1 - frame.right() - size.width());
+  int y = std::min(inside.y(), room.bottom() + 1 - frame.bottom() - size.height());
+  x = std::max(x, room.left() + frame.left());
+  y = std::max(y, room.top() + frame.top());
+  return {QPoint(x, y), size};
+}
+
+namespace {
+// The frame of the window shown last: the desktop gives its windows alike frames.
+QMargins lastFrame;
+}  // namespace
+
+void KeepOnScreen(QWidget* window) {
+  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+    return;
+  // The screen that holds the window's middle, else the one it was made for.
+  const QRect inside = window->geometry();
+  const QScreen* screen = QGuiApplication::screenAt(inside.center());
+  if (!screen)
+    screen = window->screen();
+  if (!screen)
+    return;
+  QRect room = screen->availableGeometry();
+  // At a fractional scale the program's units fall between the screen's pixels, and each
+  // place and frame is rounded: one unit at each edge keeps the frame on screen.
+  if (const qreal ratio = screen->devicePixelRatio(); ratio != std::floor(ratio))
+    room.adjust(1, 1, -1, -1);
+  const QRect outside = window->frameGeometry();
+  QMargins frame(inside.left() - outside.left(), inside.top() - outside.top(),
+                 outside.right() - inside.right(), outside.bottom() - inside.bottom());
+  if (frame.isNull())
+    frame = lastFrame;
+  else
+    lastFrame = frame;
+  const QSize most(room.width() - frame.left() - frame.right(),
+                   room.height() - frame.top() - frame.bottom());
+  if (!most.isValid())
+    return;
+  // A designed least size yields to the screen: beyond it, a window's buttons would be out
+  // of reach.
+  const QSize least = window->minimumSize(), largest = window->maximumSize();
+  if (least.width() > most.width() || least.height() > most.height()) {
+    window->setMinimumSize(least.boundedTo(most));
+    // A window of one size keeps one size: it gains no resize handle.
+    window->setMaximumSize(least.width() == largest.width() ? window->minimumWidth()
+                                                             : largest.width(),
+                           least.height() == largest.height() ? window->minimumHeight()
+                                                               : largest.height());
+  }
+  const QRect fitted = FitInside(inside, frame, room);
+  if (fitted != inside)
+    window->setGeometry(fitted);
 }

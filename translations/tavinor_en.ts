@@ -46,6 +46,10 @@
         <translation>A saved result cannot be opened together with folders.</translation>
     </message>
     <message>
+        <source>Die Option &quot;%1&quot; braucht einen Wert.</source>
+        <translation>The option &quot;%1&quot; needs a value.</translation>
+    </message>
+    <message>
         <source>Findet doppelte Dateien: Dateien gleicher Größe werden Byte für Byte verglichen,
 jede Gruppe gleicher Dateien wird angezeigt, die größten zuerst.
 
@@ -57,6 +61,9 @@ auf der Seite &quot;Verzeichnisse&quot; der Suche; ohne startet es leer.
       --open DATEI    ein gespeichertes Ergebnis öffnen, wie mit
                       &quot;Datei &gt; Ergebnisse öffnen...&quot;
   --                  alle weiteren Argumente sind Verzeichnisse
+
+Dazu nimmt Tavinor die Optionen jedes Qt-Programms an, etwa -style NAME,
+-platform NAME, -display ANZEIGE und -reverse.
 </source>
         <translation>Finds duplicate files: files of the same size are compared byte by byte, and
 every group of identical files is shown, the largest first.
@@ -69,6 +76,9 @@ chosen on the search&apos;s &quot;Folders&quot; page; without, it starts empty.
       --open FILE     open a saved result, as with
                       &quot;File &gt; Open results...&quot;
   --                  every further argument is a folder
+
+Tavinor also takes the options of every Qt program, such as -style NAME,
+-platform NAME, -display DISPLAY and -reverse.
 </translation>
     </message>
 </context>
@@ -818,6 +828,26 @@ chosen on the search&apos;s &quot;Folders&quot; page; without, it starts empty.
         <source>Gleiche Verzeichnisse zusammenfassen</source>
         <translation>Group identical folders</translation>
     </message>
+    <message>
+        <source>Ein Name darf keinen Schrägstrich &quot;/&quot; enthalten. Ein einzelnes Verzeichnis schließen Sie mit &quot;Hinzufügen...&quot; aus.</source>
+        <translation>A name cannot contain a slash &quot;/&quot;. To leave out a single folder, use &quot;Add...&quot;.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist kein Verzeichnisname, sondern steht für ein Verzeichnis selbst.</source>
+        <translation>&quot;%1&quot; is no folder name: it stands for a folder itself.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; wurde nicht hinzugefügt.</source>
+        <translation>&quot;%1&quot; was not added.</translation>
+    </message>
+    <message>
+        <source>Keine Dateigröße bleibt übrig: %1 und Dateien über %2 %3 werden übersprungen, also jede Datei.</source>
+        <translation>No file size is left: %1 and files over %2 %3 are skipped, that is every file.</translation>
+    </message>
+    <message>
+        <source>Leere Dateien</source>
+        <translation>Empty files</translation>
+    </message>
 </context>
 <context>
     <name>TMainForm</name>
@@ -974,20 +1004,8 @@ chosen on the search&apos;s &quot;Folders&quot; page; without, it starts empty.
         <translation>Remove protection</translation>
     </message>
     <message>
-        <source>  Datei  </source>
-        <translation>  File  </translation>
-    </message>
-    <message>
-        <source>  Ansicht  </source>
-        <translation>  View  </translation>
-    </message>
-    <message>
         <source>Ergebnisse</source>
         <translation>Results</translation>
-    </message>
-    <message>
-        <source>  Hilfe  </source>
-        <translation>  Help  </translation>
     </message>
     <message>
         <source>Markieren</source>
@@ -1206,6 +1224,18 @@ Do you want to replace it?</translation>
     <message>
         <source>Keine markierte Datei liegt auf einem Dateisystem, das Speicher zwischen Dateien teilen kann (etwa Btrfs oder XFS).</source>
         <translation>No marked file lies on a file system that can share storage between files (such as Btrfs or XFS).</translation>
+    </message>
+    <message>
+        <source>  &amp;Datei  </source>
+        <translation>  &amp;File  </translation>
+    </message>
+    <message>
+        <source>  &amp;Ansicht  </source>
+        <translation>  &amp;View  </translation>
+    </message>
+    <message>
+        <source>  &amp;Hilfe  </source>
+        <translation>  &amp;Help  </translation>
     </message>
 </context>
 <context>
@@ -1450,6 +1480,10 @@ Do you want to replace it?</translation>
     <message>
         <source>Nichts auswählen</source>
         <translation>Select none</translation>
+    </message>
+    <message>
+        <source>Filter aktiv: </source>
+        <translation>Filter on: </translation>
     </message>
 </context>
 <context>

@@ -107,6 +107,8 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
   FilePatterns->setObjectName(QStringLiteral("FilePatterns"));
   FilePatterns->setPlaceholderText(QStringLiteral("*.tmp"));
   FilePatterns->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // No pattern holds a tab: Tab leads on to the next control, as in every other field.
+  FilePatterns->setTabChangesFocus(true);
   layout->addWidget(FilePatterns, 1);
 
   Summary = new QLabel(this);
@@ -244,10 +246,21 @@ void SearchFilterPage::AddNameClick() {
   if (dialog.exec() != QDialog::Accepted)
     return;
   const QString name = dialog.textValue().trimmed();
-  // A name with a '/' would be taken for a folder; "." and ".." name no folder.
-  if (name.isEmpty() || name.contains(u'/') || name == QLatin1String(".") ||
-      name == QLatin1String(".."))
+  if (name.isEmpty())
     return;
+  // A name with a '/' would be taken for a folder; "." and ".." name no folder.
+  QString refused;
+  if (name.contains(u'/'))
+    refused = tr("Ein Name darf keinen Schrägstrich \"/\" enthalten. Ein einzelnes Verzeichnis "
+                 "schließen Sie mit \"Hinzufügen...\" aus.");
+  else if (name == QLatin1String(".") || name == QLatin1String(".."))
+    refused = tr("\"%1\" ist kein Verzeichnisname, sondern steht für ein Verzeichnis selbst.")
+                  .arg(name);
+  if (!refused.isEmpty()) {
+    MsgBox(tr("\"%1\" wurde nicht hinzugefügt.").arg(name) + QStringLiteral("\r\n") + refused,
+           tr("Verzeichnisse ausschließen"), MB_OK | MB_ICONWARNING);
+    return;
+  }
   AddExcluded(name.toStdString());
 }
 
@@ -275,7 +288,25 @@ void SearchFilterPage::UpdateSummary() {
                       FormatCount(int64_t(n - SearchFilter::MaxPatterns)));
   else if (n > 0)
     parts << (n == 1 ? tr("1 Dateimuster") : tr("%1 Dateimuster").arg(FormatCount(int64_t(n))));
-  Summary->setText(parts.isEmpty()
-                       ? QString()
-                       : tr("Übersprungen werden: ") + parts.join(QStringLiteral(", ")) + u'.');
+  // Kept are the files of at least SmallerThan and at most LargerThan bytes, not empty
+  // where SkipEmpty: a pair the wrong way round, or "over 0 bytes" with empty files,
+  // leaves none, and the search could find nothing. That is said instead of the list.
+  const int64_t least = std::max<int64_t>(filter.SmallerThan, filter.SkipEmpty ? 1 : 0);
+  QString summary;
+  if (filter.LargerThan >= 0 && least > filter.LargerThan)
+    summary = tr("Keine Dateigröße bleibt übrig: %1 und Dateien über %2 %3 werden "
+                 "übersprungen, also jede Datei.")
+                  .arg(filter.SmallerThan > filter.LargerThan
+                           ? tr("Dateien unter %1 %2")
+                                 .arg(SmallerThan->value())
+                                 .arg(SmallerUnit->currentText())
+                           : tr("Leere Dateien"))
+                  .arg(LargerThan->value())
+                  .arg(LargerUnit->currentText());
+  else if (!parts.isEmpty())
+    summary = tr("Übersprungen werden: ") + parts.join(QStringLiteral(", ")) + u'.';
+  if (Summary->text() == summary)
+    return;
+  Summary->setText(summary);
+  emit SummaryChanged();
 }

@@ -45,13 +45,18 @@ public:
   QPushButton* AddExcludedName;
   QPushButton* RemoveExcluded;
   QPlainTextEdit* FilePatterns;
-  // One line of what is left out; empty while nothing is.
+  // One line of what is left out, empty while nothing is; where the sizes leave out every
+  // file, it says so instead.
   QLabel* Summary;
   // A search lists folders whose whole contents are copies above the file groups.
   QCheckBox* GroupFolders;
   // A search takes over what earlier searches proved of files unchanged since.
   QCheckBox* UseEarlierResults;
   QPushButton* ClearSearchData;
+
+signals:
+  // The summary line changed: another filter is set.
+  void SummaryChanged();
 
 private:
   void AddFolderClick();

@@ -1,11 +1,12 @@
 // Secondary window base.
 #include "windows/TntSubForms.h"
 
+#include "platform/WindowHints.h"
+
 #include <QFontDatabase>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 
@@ -18,18 +19,17 @@ TTntSubForm::TTntSubForm(QWidget* owner) : QWidget(nullptr, Qt::Dialog), owner_(
 
 void TTntSubForm::showEvent(QShowEvent* event) {
   // A spontaneous show is a restore from the taskbar, not an opening of the window.
-  if (centreOnFirstShow_ && owner_ && !event->spontaneous()) {
-    centreOnFirstShow_ = false;
-    QRect frame = frameGeometry();
-    frame.moveCenter(owner_->frameGeometry().center());
-    QPoint at = frame.topLeft();
-    // The title bar must stay reachable when the owner reaches past the screen's top left.
-    if (const QScreen* screen = owner_->screen()) {
-      const QRect room = screen->availableGeometry();
-      at.setX(std::max(at.x(), room.left()));
-      at.setY(std::max(at.y(), room.top()));
+  if (!event->spontaneous()) {
+    if (centreOnFirstShow_ && owner_) {
+      centreOnFirstShow_ = false;
+      QRect frame = frameGeometry();
+      frame.moveCenter(owner_->frameGeometry().center());
+      move(frame.topLeft());
     }
-    move(at);
+    // Inside the screen, title bar and all, also where the owner reaches past it or a
+    // stored place lies on a screen that is gone; again once the frame is known.
+    KeepOnScreen(this);
+    WhenOnScreen(this, [this] { KeepOnScreen(this); });
   }
   QWidget::showEvent(event);
 }

@@ -5,6 +5,7 @@
 #include "platform/MyShell.h"
 #include "platform/ProcessPriority.h"
 #include "platform/TreeList.h"
+#include "platform/WindowHints.h"
 #include "windows/MySettings.h"
 #include "windows/ResultListView.h"
 #include "windows/f_Options.h"
@@ -143,10 +144,13 @@ void TMainForm::Center() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen)
     return;
-  const QSize s = screen->size();
+  // Centred in the screen's free area, and no larger than it: on a small or scaled screen
+  // the designed size would reach past the screen's edges.
+  KeepOnScreen(this);
+  const QRect room = screen->availableGeometry();
   const QSize w = frameGeometry().size();
   // Integer division truncates toward zero, as the placement rule asks.
-  move((s.width() - w.width()) / 2, (s.height() - w.height()) / 2);
+  move(room.x() + (room.width() - w.width()) / 2, room.y() + (room.height() - w.height()) / 2);
 }
 
 void TMainForm::SetApplicationIdleProc() {
@@ -200,6 +204,12 @@ void TMainForm::showEvent(QShowEvent* event) {
     shown_ = true;
     FormShow();
   }
+  // Stored places and sizes, and those of another screen, fit this one; once the
+  // desktop has put its frame around the window, with the frame.
+  if (!event->spontaneous()) {
+    KeepOnScreen(this);
+    WhenOnScreen(this, [this] { KeepOnScreen(this); });
+  }
 }
 
 void TMainForm::FormShow() {
@@ -244,18 +254,34 @@ QStringList DroppedFolders(const QMimeData* data) {
 
 }  // namespace
 
+namespace {
+// Folders can be taken only where the source lets them be copied.
+bool TakeAsCopy(QDropEvent* event) {
+  if (!(event->possibleActions() & Qt::CopyAction))
+    return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+}  // namespace
+
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
   if (!DroppedFolders(event->mimeData()).isEmpty())
-    event->acceptProposedAction();
+    TakeAsCopy(event);
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+  // Each move answers the source anew; the folders were looked at on entering.
+  if (event->isAccepted())
+    TakeAsCopy(event);
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
   const QStringList folders = DroppedFolders(event->mimeData());
-  if (folders.isEmpty())
+  if (folders.isEmpty() || !TakeAsCopy(event))
     return;
-  event->acceptProposedAction();
   // After the drop has ended: the file manager waits for its answer.
-  QTimer::singleShot(0, this, [this, folders] { forms_.SearchForm->SearchFolders(folders); });
+  QTimer::singleShot(0, this, [this, folders] { forms_.SearchForm->SearchGivenFolders(folders); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -124,8 +124,11 @@ protected:
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  // Folders dropped from a file manager are searched; files are ignored.
+  // Folders dropped from a file manager are searched; files are ignored. The drop is
+  // taken as a copy, never as a move: the folder is only read, and a file manager that
+  // honours a move could take it as gone.
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
 private:

@@ -239,6 +239,9 @@ void TMainForm::createCommands() {
         action->setIconText(action->text());
       if (!c.shortcut.isEmpty()) {
         action->setShortcut(c.shortcut);
+        // Shown in the list's menu too, whatever the desktop's theme prefers: the keys are
+        // learnt from the menus.
+        action->setShortcutVisibleInContextMenu(true);
         const bool sharedWithMenuBar = popup && c.shortcut != QKeySequence(Qt::Key_F2) &&
                                        c.shortcut != QKeySequence(Qt::Key_F5) &&
                                        c.shortcut != QKeySequence(Qt::Key_F6);
@@ -267,15 +270,16 @@ void TMainForm::createCommands() {
     return m;
   };
 #define COUNT(a) (sizeof(a) / sizeof((a)[0]))
-  QMenu* file = menu("MFile", QT_TRANSLATE_NOOP("TMainForm", "  Datei  "));
+  // The menu bar's entries open with Alt and their underlined letter, as on every desktop.
+  QMenu* file = menu("MFile", QT_TRANSLATE_NOOP("TMainForm", "  &Datei  "));
   add(file, FileMenu, COUNT(FileMenu), false);
-  QMenu* view = menu("MView", QT_TRANSLATE_NOOP("TMainForm", "  Ansicht  "));
+  QMenu* view = menu("MView", QT_TRANSLATE_NOOP("TMainForm", "  &Ansicht  "));
   add(view, ViewMenu, COUNT(ViewMenu), false);
   QMenu* results = menu("MResult_Item", QT_TRANSLATE_NOOP("TMainForm", "Ergebnisse"));
   add(results, ResultMenu, COUNT(ResultMenu), false);
   view->addMenu(results);
   add(view, ViewMenuEnd, COUNT(ViewMenuEnd), false);
-  QMenu* help = menu("MHelp", QT_TRANSLATE_NOOP("TMainForm", "  Hilfe  "));
+  QMenu* help = menu("MHelp", QT_TRANSLATE_NOOP("TMainForm", "  &Hilfe  "));
   add(help, HelpMenu, COUNT(HelpMenu), false);
   for (QMenu* m : {file, view, help})
     Menu->addMenu(m);

@@ -63,7 +63,7 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
   setWindowTitle(tr("Optionen"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-  setFixedSize(412, 450);
+  setFixedSize(412, DesignedHeight);
 
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -220,7 +220,7 @@ void TOptionsForm::FormPaint() {
   ExportTitle->resize(313 + extra, ExportTitle->height());
   PageControl->resize(395 + extra, PageControl->height());
   if (width() != 412 + extra)
-    setFixedSize(412 + extra, 450);
+    setFixedWidth(412 + extra);
   // Two columns of rows 20 pixels high, filled top to bottom.
   const int column = (ExportSummary->viewport()->width()) / 2;
   if (ExportSummary->gridSize() != QSize(column, 20))
@@ -228,7 +228,15 @@ void TOptionsForm::FormPaint() {
 }
 
 void TOptionsForm::FormResize() {
-  ButtonClose->move(width() - ButtonClose->width() - PageControl->x(), ButtonClose->y());
+  // The dialog is lower than designed only where the screen is: the pages and the list
+  // of protected folders give up the height, and "Schließen" stays at the bottom.
+  const int less = std::max(0, DesignedHeight - height());
+  PageControl->resize(PageControl->width(), 400 - less);
+  ProtectedDirs->resize(ProtectedDirs->width(), std::max(88 - less, 24));
+  const int buttons = ProtectedDirs->geometry().bottom() + 9;
+  AddProtected->move(AddProtected->x(), buttons);
+  RemoveProtected->move(RemoveProtected->x(), buttons);
+  ButtonClose->move(width() - ButtonClose->width() - PageControl->x(), 415 - less);
 }
 
 void TOptionsForm::showEvent(QShowEvent* event) {

@@ -86,6 +86,7 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  static constexpr int DesignedHeight = 450;
   void FormResize();
   void SelectSummary(bool Select);
   void ChooseColor(TColorSwatch* swatch);

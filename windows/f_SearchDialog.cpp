@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -26,6 +27,7 @@
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QTreeView>
 
 namespace {
@@ -41,6 +43,9 @@ public:
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, inner(option), index);
+    QStyleOptionViewItem o = inner(option);
+    initStyleOption(&o, index);
+    PaintCheckBoxEdge(painter, o);
   }
 
 protected:
@@ -138,6 +143,12 @@ TSearchForm::TSearchForm(QWidget* owner, TForms& forms, TScanObject& scan)
   connect(folderModel_, &QFileSystemModel::directoryLoaded, this,
           [this] { FolderTreeView->scrollTo(FolderTreeView->currentIndex()); });
 
+  FilterLine = new QLabel(this);
+  FilterLine->setObjectName(QStringLiteral("FilterLine"));
+  FilterLine->setTextFormat(Qt::PlainText);
+  FilterLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FilterLine->hide();
+
   ButtonOK = new QPushButton(tr("OK"), this);
   ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
   ButtonOK->setGeometry(318, 442, 110, 25);
@@ -180,6 +191,10 @@ TSearchForm::~TSearchForm() {
 void TSearchForm::FormCreate() {
   // Qt paints every widget double-buffered already; the drive icons are the shell's.
   DriveView->Model().SetImages(&SystemImageList());
+  // A filter set in the options while this dialog is open shows at once.
+  if (forms_.OptionsForm)
+    connect(forms_.OptionsForm->SearchSheet, &SearchFilterPage::SummaryChanged, this,
+            &TSearchForm::ShowFilter);
 }
 
 void TSearchForm::showEvent(QShowEvent* event) {
@@ -211,6 +226,7 @@ void TSearchForm::FormShow() {
       selection->clear();
     }
   }
+  ShowFilter();
   driveTree_.ClearTree();
   for (const MountEntry& m : Mounts.Drives()) {
     const PNode node = driveTree_.AppendChild();
@@ -242,6 +258,46 @@ void TSearchForm::FormResize() {
   ButtonCancel->move(client.width() - ButtonCancel->width() - PageControl->x() + 1,
                      PageControl->y() + PageControl->height() + 8);
   ButtonOK->move(ButtonCancel->x() - ButtonOK->width() - 5, ButtonCancel->y());
+  ShowFilter();
+}
+
+namespace {
+// text broken into as many lines of width as height holds, the last one cut short with
+// "…" where the text goes on.
+QString FitLines(const QString& text, const QFont& font, int width, int height) {
+  const QFontMetrics metrics(font);
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QStringList lines;
+  int y = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    const bool last = y + 2 * metrics.lineSpacing() > height;
+    if (last && line.textStart() + line.textLength() < text.size()) {
+      lines << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+      break;
+    }
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    y += metrics.lineSpacing();
+  }
+  layout.endLayout();
+  return lines.join(u'\n');
+}
+}  // namespace
+
+void TSearchForm::ShowFilter() {
+  const QString summary =
+      forms_.OptionsForm ? forms_.OptionsForm->SearchSheet->Summary->text() : QString();
+  FilterLine->setVisible(!summary.isEmpty());
+  if (summary.isEmpty())
+    return;
+  // Left of the buttons, down to the dialog's bottom; the whole line in its tooltip.
+  const int top = ButtonOK->y();
+  FilterLine->setGeometry(PageControl->x() + 4, top, ButtonOK->x() - PageControl->x() - 14,
+                          height() - top - 4);
+  const QString line = tr("Filter aktiv: ") + summary;
+  FilterLine->setText(FitLines(line, FilterLine->font(), FilterLine->width(), FilterLine->height()));
+  FilterLine->setToolTip(line);
 }
 
 void TSearchForm::fitPages() {
@@ -359,6 +415,14 @@ void TSearchForm::FindClick() {
   }
   close();
   SearchFolders(roots);
+}
+
+void TSearchForm::SearchGivenFolders(const QStringList& folders) {
+  if (folders.isEmpty() || !scan_.Stopped)
+    return;
+  PageControl->setCurrentIndex(1);
+  SelectFolder(folders.constFirst());
+  SearchFolders(folders);
 }
 
 void TSearchForm::SearchFolders(const QStringList& folders) {

@@ -51,6 +51,9 @@ public:
   // Searches the folders as if they were chosen here and OK pressed; nothing while a
   // search runs.
   void SearchFolders(const QStringList& folders);
+  // The same for folders given outside the dialog (the command line, a drop): the dialog
+  // then shows the first on its folder page, as if it had been picked there.
+  void SearchGivenFolders(const QStringList& folders);
   void CloseClick();
   void PSelectHDDClick();
   void PSelectAllClick();
@@ -69,6 +72,9 @@ public:
   TreeList* DriveView = nullptr;
   QWidget* SheetTwo = nullptr;
   QTreeView* FolderTreeView = nullptr;
+  // "Filter aktiv: " and the options' summary of the search filter; hidden while no
+  // filter is set.
+  QLabel* FilterLine = nullptr;
   QPushButton* ButtonOK = nullptr;
   QPushButton* ButtonCancel = nullptr;
   QMenu* PopupMenu = nullptr;
@@ -86,6 +92,7 @@ protected:
 private:
   void FormShow();
   void FormResize();
+  void ShowFilter();
   void fitPages();
 
   QString GetText(PNode node, int column) override { return DriveViewGetText(node, column); }

@@ -84,9 +84,12 @@ void TStatusForm::FormCreate() {
   picture.addFile(QStringLiteral(":/res/Kvist.png"));
   picture.addFile(QStringLiteral(":/res/Kvist@2x.png"));
   ImageSearch->setPixmap(picture.pixmap(QSize(32, 32), qApp->devicePixelRatio()));
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move((screen->size().width() - frameGeometry().width()) / 2,
-         (screen->size().height() - frameGeometry().height()) / 2);
+  // Centred in the screen's free area; a panel takes no part of it.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    move(room.x() + (room.width() - frameGeometry().width()) / 2,
+         room.y() + (room.height() - frameGeometry().height()) / 2);
+  }
 }
 
 void TStatusForm::FormPaint() {

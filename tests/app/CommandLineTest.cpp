@@ -109,6 +109,40 @@ TEST(CommandLine, OpenTakesOneSavedResultAndNoFolders) {
   }
 }
 
+// Qt's own options go to Qt, with one dash or two and their values, as in every Qt
+// program; after "--" they are folders like any other argument.
+TEST(CommandLine, QtsOptionsPassThrough) {
+  TempTree tree;
+  const std::string root = tree.Dir("Fotos");
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> folders, qt;
+    std::string error;
+  } cases[] = {
+      {{"-style", "Fusion", root}, {root}, {"-style", "Fusion"}, ""},
+      {{"--platform", "xcb", "-reverse", "-display", ":1"},
+       {},
+       {"--platform", "xcb", "-reverse", "-display", ":1"},
+       ""},
+      {{root, "-style=Fusion", "--stylesheet=a.qss"}, {root}, {"-style=Fusion", "--stylesheet=a.qss"}, ""},
+      {{"-display"}, {}, {}, "Die Option \"-display\" braucht einen Wert."},
+      {{"-styles", root}, {}, {}, "Unbekannte Option \"-styles\"."},
+      {{"--", "-reverse"}, {}, {}, "\"-reverse\" gibt es nicht."},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(c.arguments, tree.Root(), German());
+    const std::string what = c.arguments.front();
+    if (!c.error.empty()) {
+      EXPECT_EQ(line.action, Action::Error) << what;
+      EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
+      continue;
+    }
+    EXPECT_EQ(line.action, Action::Start) << what << ": " << line.error;
+    EXPECT_EQ(line.folders, c.folders) << what;
+    EXPECT_EQ(line.qtOptions, c.qt) << what;
+  }
+}
+
 class ShowWatch : public QObject {
  public:
   explicit ShowWatch(std::function<void()> shown) : shown_(std::move(shown)) {}
@@ -219,6 +253,37 @@ TEST(CommandLine, TheProgramAnswersWithoutAWindow) {
     EXPECT_TRUE(bad.out.isEmpty());
     EXPECT_TRUE(bad.err.startsWith("tavinor: ")) << bad.err.toStdString();
   }
+}
+
+// The real program hands Qt's options to Qt: Qt names a platform or a display it cannot
+// use (and ends the program itself), and warns of a style it does not have while the
+// program starts, instead of the command line refusing them.
+TEST(CommandLine, TheProgramHandsQtsOptionsToQt) {
+  const Outcome platform = RunProgram({"-reverse", "--platform", "keine"});
+  EXPECT_NE(platform.code, 2);
+  EXPECT_FALSE(platform.err.startsWith("tavinor: ")) << platform.err.toStdString();
+  EXPECT_TRUE(platform.err.contains("\"keine\"")) << platform.err.toStdString();
+  const Outcome display = RunProgram({"-platform", "xcb", "-display", ":65000"});
+  EXPECT_NE(display.code, 2);
+  EXPECT_TRUE(display.err.contains(":65000")) << display.err.toStdString();
+
+  TempTree home;
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.Dir("config")));
+  env.insert("XDG_CACHE_HOME", QString::fromStdString(home.Dir("cache")));
+  program.setProcessEnvironment(env);
+  program.setReadChannel(QProcess::StandardError);
+  program.start(TAVINOR_PROGRAM, {"-platform", "offscreen", "-style", "KeinStil", "-reverse"});
+  ASSERT_TRUE(program.waitForStarted());
+  QString err;
+  while (!err.contains("KeinStil") && program.state() == QProcess::Running &&
+         program.waitForReadyRead(30000))
+    err += QString::fromUtf8(program.readAllStandardError());
+  EXPECT_TRUE(err.contains("'KeinStil'")) << err.toStdString();
+  EXPECT_EQ(program.state(), QProcess::Running) << "the program ended: " << err.toStdString();
+  program.kill();
+  program.waitForFinished();
 }
 
 // On an English desktop the help and the errors are English.

@@ -31,7 +31,16 @@ TEST(Startup, CreatesTheFourWindowsHiddenExceptTheMainWindow) {
   EXPECT_FALSE(forms.OptionsForm->isVisible());
   EXPECT_FALSE(forms.SearchForm->isVisible());
   EXPECT_EQ(forms.MainForm->windowTitle(), "Tavinor");
-  EXPECT_EQ(forms.MainForm->size(), QSize(1025, 572));
+  // The designed size, cut to the screen's free area where that is narrower (the test
+  // screen is 800 wide), the frame left room.
+  const QSize room = QGuiApplication::primaryScreen()->availableSize();
+  EXPECT_EQ(forms.MainForm->height(), 572);
+  if (room.width() >= 1025 + 16) {
+    EXPECT_EQ(forms.MainForm->width(), 1025);
+  } else {
+    EXPECT_LE(forms.MainForm->width(), room.width());
+    EXPECT_GT(forms.MainForm->width(), room.width() - 16);
+  }
   EXPECT_TRUE(forms.MainForm->ScanObject().Stopped);
   EXPECT_EQ(forms.MainForm->ScanObject().Tree, &forms.MainForm->Tree());
   EXPECT_EQ(forms.MainForm->ListView->model()->columnCount(), 6);

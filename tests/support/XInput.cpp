@@ -157,6 +157,28 @@ XInput::Placement XInput::PlacementOf(unsigned long window) {
   return placement;
 }
 
+QRect XInput::OutlineOf(unsigned long window) {
+  // The frame is the window's ancestor that is a child of the root.
+  Window top = window;
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, top, &root, &parent, &children, &count))
+      return {};
+    if (children)
+      XFree(children);
+    if (parent == root || parent == 0)
+      break;
+    top = parent;
+  }
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(display_, top, &root, &x, &y, &width, &height, &border, &depth))
+    return {};
+  return QRect(x, y, int(width + 2 * border), int(height + 2 * border));
+}
+
 namespace {
 // A property of 32-bit items of a window; empty when it has none.
 std::vector<unsigned long> items32(Display* display, Window window, const char* name, Atom kind) {
@@ -176,6 +198,14 @@ std::vector<unsigned long> items32(Display* display, Window window, const char* 
   return values;
 }
 }  // namespace
+
+QRect XInput::WorkArea() {
+  const std::vector<unsigned long> area =
+      items32(display_, DefaultRootWindow(display_), "_NET_WORKAREA", XA_CARDINAL);
+  if (area.size() < 4)
+    return {};
+  return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
 
 std::vector<unsigned long> XInput::ClientsOf(long pid) {
   std::vector<unsigned long> found;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <Qt>
 
@@ -47,6 +48,11 @@ public:
     QPoint origin;
   };
   Placement PlacementOf(unsigned long window);
+  // Where the window lies on screen with the frame the window manager put around it, in
+  // the screen's pixels; empty when the window is gone.
+  QRect OutlineOf(unsigned long window);
+  // The desktop's free area (_NET_WORKAREA: the screen without panels), in its pixels.
+  QRect WorkArea();
   // The window that a click at this place (in Qt's units) goes to: the innermost one
   // shown there.
   unsigned long WindowAt(QPoint at);

@@ -1,16 +1,23 @@
 // The program on a screen of higher density (TAVINOR_TEST_SCALE, set per run: 1.5 and 2), read
-// off the screen: marks over a row's picture stay on it, and the pictures are drawn for the
-// density, not enlarged from their small size.
+// off the screen: marks over a row's picture stay on it, the pictures are drawn for the
+// density, not enlarged from their small size, and every window fits the screen.
 #include "../support/TempTree.h"
 #include "../user/UserSession.h"
 #include "engine/NodeCompare.h"
 #include "engine/ProtectedFolders.h"
+#include "platform/Registry.h"
 #include "platform/TreeList.h"
 #include "windows/f_Main.h"
+#include "windows/f_Options.h"
 #include "windows/f_Status.h"
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
@@ -169,6 +176,75 @@ TEST(UserScale, PicturesAreDrawnForTheScreensDensity) {
     s.Shot(s.Main(), "scaled-main.png");
     EXPECT_TRUE(s.CloseProgram());
   });
+}
+
+// The window, frame and title bar included, lies within the desktop's free area as the
+// screen shows it, once the desktop has put it up and the program has seen its frame.
+void ExpectInside(UserSession& s, QWidget* window, const char* what) {
+  ASSERT_TRUE(s.WaitShown(window)) << what;
+  s.Sync();
+  ASSERT_TRUE(s.WaitShown(window)) << what;
+  const QRect outline = s.Input().OutlineOf(s.Gui([&] { return window->winId(); }));
+  const QRect room = s.Input().WorkArea();
+  ASSERT_FALSE(room.isEmpty());
+  EXPECT_TRUE(room.contains(outline))
+      << what << " at " << outline.x() << "," << outline.y() << " " << outline.width() << "x"
+      << outline.height() << " on a free area of " << room.width() << "x" << room.height();
+}
+
+// The main window, the options and the progress window, each as it first shows.
+void ExpectEveryWindowInside(UserSession& s, const char* shots) {
+  ExpectInside(s, s.Main(), "main window");
+  s.ChooseFromMenuBar("Ansicht", "Optionen");
+  TOptionsForm* options = s.Forms().OptionsForm;
+  ASSERT_TRUE(s.WaitFor([&] { return options->isVisible(); }));
+  ExpectInside(s, options, "options");
+  // Its lowest control is whole on the window, the page above it too.
+  EXPECT_TRUE(s.Gui([&] {
+    return options->rect().contains(options->ButtonClose->geometry()) &&
+           options->ButtonClose->geometry().top() > options->PageControl->geometry().bottom();
+  }));
+  s.Shot(options, (std::string(shots) + "-options.png").c_str());
+  ASSERT_TRUE(s.WaitPlaced(options));
+  s.Input().Key(XK_Escape);
+  ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
+  TempTree tree;
+  tree.File("a.txt", "gleich");
+  tree.File("b.txt", "gleich");
+  s.StartSearch(tree.Root());
+  TStatusForm* progress = s.Forms().StatusForm;
+  ExpectInside(s, progress, "progress window");
+  s.WaitForSearchEnd();
+  ExpectInside(s, s.Main(), "main window after the search");
+  s.Shot(s.Main(), (std::string(shots) + "-main.png").c_str());
+  s.Click(progress->CancelButton);
+  ASSERT_TRUE(s.WaitFor([&] { return !progress->isVisible(); }));
+  EXPECT_TRUE(s.CloseProgram());
+}
+
+void WriteSettings(const QByteArray& text) {
+  QDir().mkpath(QFileInfo(RegistryStore::UserFile()).path());
+  QFile file(RegistryStore::UserFile());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("Windows Registry Editor Version 5.00\n\n" + text);
+}
+
+TEST(UserScale, EveryWindowFitsTheScreenWithFreshSettings) {
+  QFile::remove(RegistryStore::UserFile());
+  UserSession s;
+  s.Run([&] { ExpectEveryWindowInside(s, "fit-fresh"); });
+}
+
+// Places and sizes stored at another scale or on a larger screen: beyond every edge.
+TEST(UserScale, EveryWindowFitsTheScreenWithStoredSettings) {
+  WriteSettings("[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
+                "\"Width\"=dword:00000800\n\"Height\"=dword:00000600\n"
+                "\"Left\"=dword:fffffed4\n\"Top\"=dword:ffffff38\n\n"
+                "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\Status]\n"
+                "\"Left\"=dword:00000320\n\"Top\"=dword:00000258\n");
+  UserSession s;
+  s.Run([&] { ExpectEveryWindowInside(s, "fit-stored"); });
+  QFile::remove(RegistryStore::UserFile());
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include "windows/SearchFilterPage.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
+#include "windows/f_SearchDialog.h"
 #include "windows/f_Status.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -35,6 +37,17 @@ std::vector<std::string> DuplicateNames(UserSession& s) {
   });
 }
 
+// Ctrl+S in the main window, as a user opens the search dialog; returns it once it holds
+// the keyboard.
+TSearchForm* OpenSearchDialog(UserSession& s) {
+  TSearchForm* search = s.Forms().SearchForm;
+  s.FocusMain();
+  s.Input().Key('s', Qt::ControlModifier);
+  EXPECT_TRUE(s.WaitFor([&] { return search->isVisible(); })) << "Ctrl+S opened no dialog";
+  EXPECT_TRUE(s.WaitPlaced(search));
+  return search;
+}
+
 TEST(UserStart, AFolderOnTheCommandLineIsSearchedAtOnce) {
   TempTree tree;
   for (const char* name : {"Musik/a/Lied.mp3", "Musik/b/Lied.mp3", "Anderes/Lied.mp3"})
@@ -51,6 +64,16 @@ TEST(UserStart, AFolderOnTheCommandLineIsSearchedAtOnce) {
     s.AwaitMainWindow();
     EXPECT_EQ(DuplicateNames(s), (std::vector<std::string>{"Lied.mp3", "Lied.mp3"}));
     s.Shot(s.Main(), "searched-at-start.png");
+    // The search dialog shows what was searched: the folder picked on its folder page. No
+    // filter is set, and no line says one is.
+    TSearchForm* search = OpenSearchDialog(s);
+    EXPECT_EQ(s.Gui([&] { return search->PageControl->currentIndex(); }), 1);
+    EXPECT_EQ(s.Gui([&] { return search->SelectedFolder(); }),
+              QDir::cleanPath(QString::fromStdString(tree.Root() + "Musik")));
+    EXPECT_FALSE(s.Gui([&] { return search->FilterLine->isVisible(); }));
+    s.Shot(search, "search-dialog-after-start.png");
+    s.Input().Key(XK_Escape);
+    ASSERT_TRUE(s.WaitFor([&] { return !search->isVisible(); }));
     EXPECT_TRUE(s.CloseProgram());
   });
 }
@@ -91,6 +114,19 @@ TEST(UserFilter, AFilterSetOnTheOptionsPageLeavesFilesOut) {
     s.Shot(options, "options-search-filter.png");
     s.Input().Key(XK_Escape);
     ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
+
+    // The search dialog says that filters are on, as the options page says it.
+    TSearchForm* search = OpenSearchDialog(s);
+    const QString line = "Filter aktiv: Übersprungen werden: Dateien unter 1 KB, 1 Dateimuster.";
+    EXPECT_TRUE(s.WaitFor([&] {
+      return search->FilterLine->isVisible() && search->FilterLine->toolTip() == line;
+    }));
+    // Whole, in the lines it takes beside the buttons.
+    EXPECT_EQ(s.Gui([&] { return search->FilterLine->text().replace(u'\n', u' '); }), line);
+    ASSERT_TRUE(s.WaitPainted(search));
+    s.Shot(search, "search-dialog-filter.png");
+    s.Input().Key(XK_Escape);
+    ASSERT_TRUE(s.WaitFor([&] { return !search->isVisible(); }));
 
     s.SearchFolder(tree.Root());
     EXPECT_EQ(s.Gui([&] { return s.Main()->ScanObject().FilesFound; }), 2)

@@ -4,6 +4,7 @@
 #include "UserSession.h"
 #include "platform/TreeList.h"
 #include "windows/ColorSwatch.h"
+#include "windows/SearchFilterPage.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
 #include "windows/f_Status.h"
@@ -17,9 +18,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
-
 TEST(UserKeyboard, SearchTickDeleteColoursAndProgressWithKeysOnly) {
   TempTree tree;
   const std::string content(3000, 'k');
@@ -107,6 +111,85 @@ TEST(UserKeyboard, SearchTickDeleteColoursAndProgressWithKeysOnly) {
     ASSERT_TRUE(s.WaitFor([&] { return !options->ColorDialog->isVisible(); }));
     EXPECT_TRUE(s.WaitFor([&] { return options->SDuplicate->Fill() == QColor(0, 0, 0xc0); }));
     ASSERT_TRUE(s.WaitPlaced(options)) << "the keyboard did not come back to the options";
+    s.Input().Key(XK_Escape);
+    ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
+    EXPECT_TRUE(s.CloseProgram());
+  });
+}
+
+// Shift+F10 opens the list's menu where the Menu key opens it, at the current row; Alt and
+// the underlined letter open a menu of the menu bar; Tab leads out of the field of file
+// patterns instead of typing a tab into it.
+TEST(UserKeyboard, ShiftF10TheMenuBarsLettersAndTabOutOfThePatterns) {
+  TempTree tree;
+  tree.File("a/Notiz.txt", "gleich");
+  tree.File("b/Notiz.txt", "gleich");
+  UserSession s;
+  s.Run([&] {
+    TMainForm* main = s.Main();
+    s.SearchAndCloseProgress(tree.Root());
+    s.FocusMain();
+    ASSERT_TRUE(s.WaitFor([&] { return main->ListView->hasFocus(); }));
+    const ResultTree& t = main->Tree();
+    const PNode second = s.Gui([&] { return t.LastChildOf(t.FirstNode()); });
+    s.Input().Key(XK_Home);
+    s.Input().Key(XK_Down);
+    s.Input().Key(XK_Down);
+    ASSERT_TRUE(s.WaitFor([&] { return main->ListView->FocusedNode() == second; }));
+    QMenu* menu = main->PopupMenu;
+    QPoint opened[2];
+    const unsigned long keys[] = {XK_Menu, XK_F10};
+    for (int i = 0; i < 2; ++i) {
+      s.Input().Key(keys[i], i == 0 ? Qt::NoModifier : Qt::ShiftModifier);
+      ASSERT_TRUE(s.WaitFor([&] { return menu->isVisible(); }))
+          << (i == 0 ? "the Menu key" : "Shift+F10") << " opened no menu";
+      ASSERT_TRUE(s.WaitShown(menu));
+      opened[i] = s.Gui([&] { return menu->pos(); });
+      s.Input().Key(XK_Escape);
+      ASSERT_TRUE(s.WaitFor([&] { return !menu->isVisible(); }));
+      s.Sync();  // the menu has let go of the keyboard
+    }
+    EXPECT_EQ(opened[1], opened[0]);
+    const QRect row = s.Gui([&] {
+      TreeList* list = main->ListView;
+      const QRect cell = list->visualRect(list->Model().IndexOf(second));
+      return QRect(list->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    });
+    EXPECT_TRUE(row.adjusted(0, 0, 0, 1).contains(QPoint(row.center().x(), opened[1].y())))
+        << "the menu opened at " << opened[1].y() << ", the row is at " << row.top() << " to "
+        << row.bottom();
+
+    // Alt+A: "Ansicht"; its first item, "Optionen".
+    s.Input().Key('a', Qt::AltModifier);
+    ASSERT_TRUE(s.WaitFor([&] {
+      QAction* open = main->Menu->activeAction();
+      return open && open->objectName() == "MView" && open->menu()->isVisible();
+    })) << "Alt+A opened no menu";
+    QMenu* view = s.Gui([&] { return main->Menu->activeAction()->menu(); });
+    s.Sync();
+    if (!s.Gui([&] { return view->activeAction() != nullptr; }))
+      s.Input().Key(XK_Down);
+    ASSERT_TRUE(s.WaitFor(
+        [&] { return view->activeAction() && view->activeAction()->objectName() == "MOptions"; }));
+    s.Input().Key(XK_Return);
+    TOptionsForm* options = s.Forms().OptionsForm;
+    ASSERT_TRUE(s.WaitFor([&] { return options->isVisible(); }));
+    ASSERT_TRUE(s.WaitPlaced(options));
+    QTabBar* tabs = s.Gui([&] { return options->PageControl->tabBar(); });
+    s.Click(tabs, s.Gui([&] { return tabs->tabRect(2).center(); }));
+    SearchFilterPage* page = s.Gui([&] { return options->SearchSheet; });
+    ASSERT_TRUE(s.WaitFor([&] { return page->isVisible(); }));
+    QPlainTextEdit* patterns = page->FilePatterns;
+    s.Click(patterns->viewport());
+    ASSERT_TRUE(s.WaitFor([&] { return patterns->hasFocus(); }));
+    s.Input().Type("*.tmp");
+    s.Input().Key(XK_Tab);
+    EXPECT_TRUE(s.WaitFor([&] { return !patterns->hasFocus() && options->isActiveWindow(); }))
+        << "Tab stayed in the field";
+    s.Sync();
+    EXPECT_EQ(s.Gui([&] { return patterns->toPlainText(); }), "*.tmp");
+    s.Input().Key(XK_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(s.WaitFor([&] { return patterns->hasFocus(); })) << "Shift+Tab did not lead back";
     s.Input().Key(XK_Escape);
     ASSERT_TRUE(s.WaitFor([&] { return !options->isVisible(); }));
     EXPECT_TRUE(s.CloseProgram());

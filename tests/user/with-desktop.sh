@@ -13,12 +13,12 @@ cleanup() {
 }
 trap cleanup EXIT
 # Neither helper keeps the caller's output open: a test runner waits for it to close.
-# TAVINOR_TEST_SCALE=2 runs the program scaled (QT_SCALE_FACTOR), on a screen large
-# enough for its windows at that scale.
+# TAVINOR_TEST_SCALE=2 runs the program scaled (QT_SCALE_FACTOR), on a laptop's screen:
+# at 2x its windows' designed sizes reach past it, and must be made to fit.
 screen=1280x800
 if [ -n "${TAVINOR_TEST_SCALE:-}" ]; then
   export QT_SCALE_FACTOR="$TAVINOR_TEST_SCALE"
-  screen=2560x1600
+  screen=1400x900
 fi
 export QT_QPA_PLATFORM=xcb
 # TAVINOR_TEST_LANG=en_US.UTF-8 runs the program on a desktop set to that language alone

@@ -6,13 +6,18 @@
 #include "platform/TreeList.h"
 #include "windows/ColorSwatch.h"
 #include "windows/f_Options.h"
+#include "windows/f_SearchDialog.h"
 #include "windows/f_Status.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QDir>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QTabWidget>
 #include <QTest>
 #include <filesystem>
 
@@ -234,7 +239,47 @@ TEST_F(MainWindow, CommandsCarryTheirCaptionsAndShortcuts) {
     EXPECT_EQ(a->shortcut(), e.shortcut) << e.name;
     EXPECT_EQ(a->isSeparator(), *e.caption == 0) << e.name;
   }
-  EXPECT_EQ(main->findChild<QMenu*>("MFile")->title(), "  Datei  ");
+  EXPECT_EQ(main->findChild<QMenu*>("MFile")->title(), "  &Datei  ");
+}
+
+// A folder dropped from a file manager is taken as a copy, even where the manager proposes a
+// move (Shift held): the folder is only read, and a manager that honours a move could take
+// it as gone. A source that offers only a move is refused. The folder taken is searched
+// and shown on the search dialog's folder page.
+TEST_F(MainWindow, ADroppedFolderIsTakenAsACopyAndShownInTheSearchDialog) {
+  tree.File("Fotos/a.jpg", "gleich");
+  tree.File("Fotos/b.jpg", "gleich");
+  const QString folder = QDir::cleanPath(QString::fromStdString(tree.Root() + "Fotos"));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(folder)});
+  const struct {
+    Qt::DropActions offered;
+    bool taken;
+  } cases[] = {{Qt::MoveAction, false},
+               {Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, true}};
+  for (const auto& c : cases) {
+    QDragEnterEvent enter(QPoint(50, 50), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+    QCoreApplication::sendEvent(main, &enter);
+    EXPECT_EQ(enter.isAccepted(), c.taken);
+    QDragMoveEvent move(QPoint(60, 60), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    move.setAccepted(enter.isAccepted());
+    QCoreApplication::sendEvent(main, &move);
+    QDropEvent drop(QPointF(60, 60), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(main, &drop);
+    EXPECT_EQ(drop.isAccepted(), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+      EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+      EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    }
+    QCoreApplication::processEvents();  // the search starts once the drop has ended
+    EXPECT_EQ(scan->CountNodes(nkDuplicate), c.taken ? 2 : 0);
+  }
+  TSearchForm* search = app.Forms().SearchForm;
+  search->show();
+  EXPECT_EQ(search->PageControl->currentIndex(), 1);
+  EXPECT_EQ(search->SelectedFolder(), folder);
 }
 
 }  // namespace

@@ -5,17 +5,23 @@
 #include "../support/PressKey.h"
 #include "engine/NodeCompare.h"
 #include "windows/ColorSwatch.h"
+#include "windows/SearchFilterPage.h"
 #include "windows/f_Options.h"
+#include "windows/f_SearchDialog.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -154,6 +160,80 @@ TEST_F(OptionsDialog, CloseAndEscapeHideAndKeepTheValues) {
   options->PageControl->setCurrentIndex(1);
   ASSERT_TRUE(PressKeyIn(options->ExportTitle, Qt::Key_Escape));
   EXPECT_FALSE(options->isVisible());
+}
+
+// "Name..." takes a folder name; a name with a '/' or one that stands for a folder itself
+// is refused with a message that says why.
+TEST_F(OptionsDialog, ANameThatIsNoFolderNameIsRefusedWithItsReason) {
+  SearchFilterPage* page = options->SearchSheet;
+  const struct {
+    const char* typed;
+    const char* reason;  // empty: taken
+  } cases[] = {
+      {"Fotos/alt", "Ein Name darf keinen Schrägstrich \"/\" enthalten."},
+      {"..", "\"..\" ist kein Verzeichnisname"},
+      {".git", ""},
+  };
+  for (const auto& c : cases) {
+    desktop.boxes.clear();
+    WhenModalOpens<QInputDialog>(options, [&](QInputDialog* dialog) {
+      dialog->setTextValue(QString::fromUtf8(c.typed));
+      dialog->accept();
+    });
+    page->AddExcludedName->click();
+    const bool taken = *c.reason == 0;
+    EXPECT_EQ(page->Excluded().size() == 1 && page->Excluded()[0] == c.typed, taken) << c.typed;
+    if (taken) {
+      EXPECT_TRUE(desktop.boxes.empty()) << c.typed;
+    } else {
+      ASSERT_EQ(desktop.boxes.size(), 1u) << c.typed;
+      EXPECT_TRUE(desktop.boxes[0].text.startsWith(QStringLiteral("\"%1\" wurde nicht hinzugefügt.\r\n")
+                                                        .arg(QString::fromUtf8(c.typed))))
+          << desktop.boxes[0].text.toStdString();
+      EXPECT_TRUE(desktop.boxes[0].text.contains(QString::fromUtf8(c.reason)))
+          << desktop.boxes[0].text.toStdString();
+    }
+  }
+}
+
+// Sizes that leave no file to search are named instead of the list of what is skipped,
+// and the search dialog says what the options say.
+TEST_F(OptionsDialog, SizesThatLeaveNoFileAreNamed) {
+  SearchFilterPage* page = options->SearchSheet;
+  enum { Byte, KB, MB, GB };
+  const struct {
+    int smaller, smallerUnit, larger, largerUnit;  // -1: not ticked
+    bool skipEmpty;
+    const char* summary;
+  } cases[] = {
+      {2, MB, 1, MB, false,
+       "Keine Dateigröße bleibt übrig: Dateien unter 2 MB und Dateien über 1 MB werden "
+       "übersprungen, also jede Datei."},
+      {1025, KB, 1, MB, false,
+       "Keine Dateigröße bleibt übrig: Dateien unter 1025 KB und Dateien über 1 MB werden "
+       "übersprungen, also jede Datei."},
+      {-1, 0, 0, Byte, true,
+       "Keine Dateigröße bleibt übrig: Leere Dateien und Dateien über 0 Byte werden "
+       "übersprungen, also jede Datei."},
+      {1024, KB, 1, MB, false, "Übersprungen werden: Dateien unter 1024 KB, Dateien über 1 MB."},
+      {-1, 0, 0, Byte, false, "Übersprungen werden: Dateien über 0 Byte."},
+      {1, Byte, -1, 0, true, "Übersprungen werden: Dateien unter 1 Byte, leere Dateien."},
+  };
+  TSearchForm* search = app.Forms().SearchForm;
+  for (const auto& c : cases) {
+    page->SkipSmaller->setChecked(c.smaller >= 0);
+    page->SmallerThan->setValue(std::max(c.smaller, 0));
+    page->SmallerUnit->setCurrentIndex(c.smallerUnit);
+    page->SkipLarger->setChecked(c.larger >= 0);
+    page->LargerThan->setValue(std::max(c.larger, 0));
+    page->LargerUnit->setCurrentIndex(c.largerUnit);
+    page->SkipEmpty->setChecked(c.skipEmpty);
+    EXPECT_EQ(page->Summary->text(), QString::fromUtf8(c.summary));
+    search->show();
+    EXPECT_TRUE(search->FilterLine->isVisible()) << c.summary;
+    EXPECT_EQ(search->FilterLine->toolTip(), "Filter aktiv: " + QString::fromUtf8(c.summary));
+    search->hide();
+  }
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   const QString folder = QString::fromStdString(pictures.Dir("Bilder/Urlaub"));
   Start();
   options->SaveSettings->setChecked(true);
-  main->setGeometry(40, 30, 800, 500);
+  main->setGeometry(40, 30, 700, 500);
   for (int c = 0; c < 6; ++c)
     main->ListView->header()->resizeSection(c, 50 + 10 * c);
   options->ExportTitle->setText(QStringLiteral("Größenvergleich – Übersicht \"neu\""));
@@ -160,7 +160,7 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   ASSERT_TRUE(protectedKey);
   EXPECT_EQ(protectedKey->ValueNames(), QStringList({"1", "2"}));
   EXPECT_EQ(protectedKey->ReadString("2"), QString::fromStdString(protectedDirs[1]));
-  EXPECT_EQ(key->ReadInteger("Width"), 800);
+  EXPECT_EQ(key->ReadInteger("Width"), 700);
   EXPECT_EQ(key->ReadInteger("WindowState"), 0);
   EXPECT_EQ(store.OpenKey(MainKey + "\\Export", false)->ReadString("Summary"), "1011011");
   EXPECT_EQ(store.OpenKey(MainKey + "\\Colors", false)->ReadInteger("Duplicate"), 0x0080FA);
@@ -171,7 +171,7 @@ TEST_F(Settings, AStoredRunComesBackWithEveryValue) {
   EXPECT_TRUE(desktop.boxes.empty());
   EXPECT_TRUE(options->SaveSettings->isChecked());
   // Places are those of the window's inside: the frame is the window manager's.
-  EXPECT_EQ(main->geometry(), QRect(40, 30, 800, 500));
+  EXPECT_EQ(main->geometry(), QRect(40, 30, 700, 500));
   for (int c = 0; c < 6; ++c)
     EXPECT_EQ(Width(c), 50 + 10 * c) << c;
   EXPECT_EQ(options->ExportTitle->text(), "Größenvergleich – Übersicht \"neu\"");
@@ -302,7 +302,7 @@ TEST_F(Settings, AValueOfTheWrongKindIsNamedAndTheOthersAreRead) {
   EXPECT_EQ(desktop.boxes[0].flags, MB_OK | MB_ICONERROR);
   EXPECT_TRUE(options->SaveSettings->isChecked());
   EXPECT_FALSE(options->UseTrash->isChecked());
-  EXPECT_EQ(main->size(), QSize(1025, 500));
+  EXPECT_EQ(main->height(), 500);
   EXPECT_EQ(options->ExportTitle->text(), "Geladen");
   EXPECT_EQ(main->Protection().List(), std::vector<std::string>{"/home/anna/Originale/"});
   EXPECT_TRUE(main->isVisible());
@@ -818,17 +818,43 @@ TEST_F(Settings, ADamagedFileAtTheEndSaysWhatBecameOfTheSettings) {
   QDir(Folder()).removeRecursively();
 }
 
-TEST_F(Settings, AStoredSizeBeyondTheScreenIsCutToIt) {
-  WriteStore(
-      "[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n"
-      "\"Width\"=dword:7fffffff\n"
-      "\"Height\"=dword:7fffffff\n"
-      "\"Left\"=dword:00000007\n\n");
-  Start();
-  const QSize room = main->screen()->availableSize();
-  EXPECT_LE(main->width(), room.width());
-  EXPECT_LE(main->height(), room.height());
-  EXPECT_EQ(main->geometry().x(), 7);  // the place stays as stored
+// Stored sizes and places that reach past the screen's free area (another screen, another
+// scale) are cut and moved in, frame and all, the title bar first; those that fit stay.
+TEST_F(Settings, StoredPlacesAndSizesFitTheScreen) {
+  const struct {
+    int left, top, width, height;
+    bool fits;
+  } cases[] = {
+      {7, 9, 0x7fffffff, 0x7fffffff, false},
+      {-400, -300, 600, 450, false},
+      {700, 650, 600, 450, false},
+      {5000, 5000, 600, 450, false},
+      {40, 30, 600, 450, true},
+  };
+  for (const auto& c : cases) {
+    const auto dword = [](int value) {
+      return QByteArray::number(quint32(value), 16).rightJustified(8, '0');
+    };
+    WriteStore("[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor]\n\"Left\"=dword:" +
+               dword(c.left) + "\n\"Top\"=dword:" + dword(c.top) + "\n\"Width\"=dword:" +
+               dword(c.width) + "\n\"Height\"=dword:" + dword(c.height) +
+               "\n\n[HKEY_CURRENT_USER\\Software\\Orv\\Tavinor\\Status]\n\"Left\"=dword:" +
+               dword(c.left) + "\n\"Top\"=dword:" + dword(c.top) + "\n");
+    Start();
+    const QString what = QStringLiteral("%1,%2 %3x%4").arg(c.left).arg(c.top).arg(c.width).arg(c.height);
+    const QRect room = main->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(main->frameGeometry())) << what.toStdString();
+    if (c.fits) {
+      EXPECT_EQ(main->geometry(), QRect(c.left, c.top, c.width, c.height));
+    }
+    forms->StatusForm->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(room.contains(forms->StatusForm->frameGeometry())) << what.toStdString();
+    if (c.fits) {
+      EXPECT_EQ(forms->StatusForm->geometry().topLeft(), QPoint(c.left, c.top));
+    }
+    app.reset();
+  }
 }
 
 TEST_F(Settings, ToolbarSideIsKept) {
