@@ -86,8 +86,8 @@ TMainForm::TMainForm(TForms& forms) : forms_(forms), tree_(ResultColumnCount) {
   StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
   TickedPanel = new QLabel(bar);
   TickedPanel->setObjectName(QStringLiteral("TickedPanel"));
-  TickedPanel->setMinimumWidth(220);
-  TickedPanel->setAlignment(Qt::AlignCenter);
+  TickedPanel->setIndent(12);
+  TickedPanel->hide();  // until something is ticked: the last panel has its room
   bar->addWidget(TickedPanel);
   OutcomePanel = new QLabel(bar);
   OutcomePanel->setObjectName(QStringLiteral("OutcomePanel"));
@@ -175,8 +175,10 @@ void TMainForm::StatusbarFill() {
 void TMainForm::StatusbarTicked() {
   const TScanObject::TickedFiles ticked = scanObject_->Ticked();
   const QString text = ticked.files == 0 ? QString() : TickedText(ticked);
-  if (TickedPanel->text() != text)
+  if (TickedPanel->text() != text) {
     TickedPanel->setText(text);
+    TickedPanel->setVisible(!text.isEmpty());
+  }
 }
 
 QString TMainForm::TickedText(const TScanObject::TickedFiles& ticked) {
