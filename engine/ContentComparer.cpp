@@ -28,6 +28,10 @@ constexpr int64_t GrowthDivisor = 4;
 constexpr int WaitWeight = 16;
 constexpr int ColdAbove = 2 * WaitWeight;
 constexpr int ColdMost = 1024;
+// Files that share a long beginning often differ at their end (logs, images, recordings):
+// once the first pieces of a class match, its last block is read before a middle longer
+// than this.
+constexpr int64_t ProbeFrom = int64_t(128) << 10;
 // Members of a class whose next piece is hinted ahead of the one being read.
 constexpr size_t HintWindow = 64;
 constexpr int64_t HintBytes = int64_t(256) << 10;
@@ -198,49 +202,73 @@ void ContentComparer::hintAhead(const Class& c, size_t i, size_t length, size_t&
   }
 }
 
-int ContentComparer::CompareFiles(size_t first, size_t second, int64_t position) {
-  while (position < size_) {
+int ContentComparer::comparePiece(size_t first, size_t second, int64_t position,
+                                  size_t length) {
+  // Both are opened before either is read, so an unreadable one is known as such.
+  int fdA = -1, fdB = -1;
+  const bool openA = openMember(first, position, fdA);
+  const bool openB = openMember(second, position, fdB);
+  bool a = false, b = false;
+  if (openA && openB) {
+    PieceRead reads[2] = {pieceOf(fdA, position, length, bufA_.get()),
+                          pieceOf(fdB, position, length, bufB_.get())};
+    reads_.ReadAll(reads, 2);
+    a = finishRead(first, reads[0]);
+    b = finishRead(second, reads[1]);
+  } else {
+    a = openA;
+    b = openB;
+  }
+  if (a && b && std::memcmp(bufA_.get(), bufB_.get(), length) == 0)
+    return 1;
+  if (a)
+    settle(first, Unique);
+  if (b)
+    settle(second, Unique);
+  return -1;
+}
+
+int ContentComparer::CompareFiles(size_t first, size_t second, int64_t position, int64_t end) {
+  Class pair{{first, second}, position, end, end < size_};
+  while (pair.position < pair.end) {
     if (hooks_->tick && hooks_->tick()) {
       stopped_ = true;
       return 0;
     }
     if (hooks_->comparing)
       hooks_->comparing(first, second);
-    const size_t length = PieceAt(position, size_);
-    // Both are opened before either is read, so an unreadable one is known as such.
-    int fdA = -1, fdB = -1;
-    const bool openA = openMember(first, position, fdA);
-    const bool openB = openMember(second, position, fdB);
-    bool a = false, b = false;
-    if (openA && openB) {
-      PieceRead reads[2] = {pieceOf(fdA, position, length, bufA_.get()),
-                            pieceOf(fdB, position, length, bufB_.get())};
-      reads_.ReadAll(reads, 2);
-      a = finishRead(first, reads[0]);
-      b = finishRead(second, reads[1]);
-    } else {
-      a = openA;
-      b = openB;
+    if (const int64_t last = probeAt(pair); last >= 0) {
+      if (comparePiece(first, second, last, size_t(size_ - last)) < 0)
+        return -1;
+      pair.end = last;
+      pair.probed = true;
+      continue;
     }
-    if (!a || !b) {
-      if (a)
-        settle(first, Unique);
-      if (b)
-        settle(second, Unique);
+    const size_t length = PieceAt(pair.position, pair.end);
+    if (comparePiece(first, second, pair.position, length) < 0)
       return -1;
-    }
-    if (std::memcmp(bufA_.get(), bufB_.get(), length) != 0) {
-      settle(first, Unique);
-      settle(second, Unique);
-      return -1;
-    }
-    position += int64_t(length);
+    pair.position += int64_t(length);
   }
   return 1;
 }
 
+int64_t ContentComparer::probeAt(const Class& c) const {
+  if (c.probed || c.position == 0 || c.end - c.position <= ProbeFrom)
+    return -1;
+  return (size_ - 1) / int64_t(firstPiece_) * int64_t(firstPiece_);
+}
+
+void ContentComparer::probe(Class& c, std::vector<Class>& out) {
+  const int64_t last = probeAt(c);
+  Class tail{std::move(c.members), last, size_};
+  std::vector<Class> parts;
+  refine(tail, parts);
+  for (Class& part : parts)
+    out.push_back(Class{std::move(part.members), c.position, last, true});
+}
+
 void ContentComparer::refine(Class& c, std::vector<Class>& out) {
-  const size_t length = PieceAt(c.position, size_);
+  const size_t length = PieceAt(c.position, c.end);
   struct Bucket {
     std::vector<size_t> members;
     size_t stored = SIZE_MAX;  // offset of the reference piece in the arena
@@ -328,7 +356,7 @@ void ContentComparer::refine(Class& c, std::vector<Class>& out) {
     if (b.members.size() == 1)
       settle(b.members.front(), Unique);
     else if (b.members.size() > 1)
-      out.push_back(Class{std::move(b.members), c.position + int64_t(length)});
+      out.push_back(Class{std::move(b.members), c.position + int64_t(length), c.end, c.probed});
   }
 }
 
@@ -383,7 +411,7 @@ std::vector<int> ContentComparer::Compare(const std::vector<Member>& members, in
       identical.push_back(std::move(readable));
   } else {
     std::vector<Class> pending;
-    pending.push_back(Class{{}, 0});
+    pending.push_back(Class{{}, 0, size});
     for (size_t i = 0; i < n; ++i)
       pending.back().members.push_back(i);
     std::vector<Class> parts;
@@ -397,7 +425,7 @@ std::vector<int> ContentComparer::Compare(const std::vector<Member>& members, in
         }
         if (c.members.empty())
           break;
-        if (c.position == size) {
+        if (c.position == c.end) {
           confirm(std::move(c.members), identical);
           break;
         }
@@ -407,12 +435,15 @@ std::vector<int> ContentComparer::Compare(const std::vector<Member>& members, in
           break;
         }
         if (c.members.size() == 2) {
-          if (CompareFiles(c.members[0], c.members[1], c.position) == 1)
+          if (CompareFiles(c.members[0], c.members[1], c.position, c.end) == 1)
             confirm(std::move(c.members), identical);
           break;
         }
         parts.clear();
-        refine(c, parts);
+        if (probeAt(c) >= 0)
+          probe(c, parts);
+        else
+          refine(c, parts);
         if (parts.size() == 1) {
           c = std::move(parts.front());
           continue;

@@ -11,8 +11,10 @@
 // A member leaves as soon as no other member can still equal it. The first piece is one
 // block (most files differ there); later pieces are at least 64 KiB and grow with the
 // position, by a quarter of what was read so far, so a file that differs late is read
-// at most a quarter beyond the block where it differs. A hash of each piece only finds
-// the candidate class; byte equality decides.
+// at most a quarter beyond the block where it differs. Once a class's first pieces match
+// and a long middle is left, its last block is read next: files that share their
+// beginnings mostly differ at the end. A hash of each piece only finds the candidate
+// class; byte equality decides.
 #pragma once
 
 #include "engine/MyStructs.h"
@@ -60,8 +62,8 @@ public:
   // Compares files that the walk found with the given size; one outcome per member.
   std::vector<int> Compare(const std::vector<Member>& members, int64_t size, const Hooks& hooks);
   // Compares two members from position on, their bytes before it being equal; 1 identical,
-  // -1 different, 0 stopped first.
-  int CompareFiles(size_t first, size_t second, int64_t position);
+  // -1 different, 0 stopped first. Bytes from end on are known to be equal too.
+  int CompareFiles(size_t first, size_t second, int64_t position, int64_t end);
 
   uint64_t BytesRead() const { return bytesRead_; }
   // After Compare: the member was not, or no longer, the file the walk saw.
@@ -69,10 +71,19 @@ public:
   size_t PieceAt(int64_t position, int64_t size) const;
 
 private:
+  // Members whose bytes before position and from end on are equal. The end is the size
+  // until the last block has been looked at (probed).
   struct Class {
     std::vector<size_t> members;
     int64_t position = 0;
+    int64_t end = 0;
+    bool probed = false;
   };
+  // Where the last block of a file begins when it is worth reading before the middle: the
+  // class's first pieces matched and a long middle is left; -1 otherwise.
+  int64_t probeAt(const Class& c) const;
+  // The classes that the last block splits c into, each to be read on from c's position.
+  void probe(Class& c, std::vector<Class>& out);
   // Opens a member; an unreadable member is settled (denied or changed) and false returned.
   bool openMember(size_t member, int64_t position, int& fd);
   PieceRead pieceOf(int fd, int64_t position, size_t length, char* buffer) const;
@@ -86,6 +97,8 @@ private:
   bool knownApart(const Class& c) const;
   // Adds a class read to its end to the identical ones, without members changed meanwhile.
   void confirm(std::vector<size_t> members, std::vector<std::vector<size_t>>& identical);
+  // One piece of two members compared: 1 equal, -1 different (both settled).
+  int comparePiece(size_t first, size_t second, int64_t position, size_t length);
   // Hints the pieces of the members of c after index i, a window ahead.
   void hintAhead(const Class& c, size_t i, size_t length, size_t& hinted);
 

@@ -174,6 +174,17 @@ TEST_P(Comparison, GroupsAreThoseOfThePairwiseComparison) {
         {"E", 60000, 1},
         {"F", 60000, 1, {{5000, 1}}}},
        {{"C", "F"}, {"B", "D"}, {"A", "E"}}},
+      {"a shared beginning, parting in the last block: the middle is still compared",
+       {{"A", 300000, 1},
+        {"B", 300000, 1, {{299999, 1}}},
+        {"C", 300000, 1, {{150000, 1}}},
+        {"D", 300000, 1},
+        {"E", 300000, 1, {{299999, 1}}},
+        {"F", 300000, 1, {{200000, 1}, {299999, 1}}}},
+       {{"B", "E"}, {"A", "D"}}},
+      {"a pair parting just before its last block",
+       {{"A", 300000, 1}, {"B", 300000, 1, {{(300000 / 4096) * 4096 - 1, 1}}}},
+       {}},
       {"many classes parting in a late large piece (sparse files)",
        {{"A", big, 0, {{at, 1}}},
         {"B", big, 0, {{at, 2}}},
@@ -199,6 +210,19 @@ TEST_P(Comparison, GroupsAreThoseOfThePairwiseComparison) {
     EXPECT_EQ(s.engine.ComparedCount, s.engine.CandidateCount);
     s.ExpectFinalShape();
   }
+}
+
+// Files of one size that share their beginning and differ at the end are told apart by
+// their last block, not read through the middle.
+TEST(Comparison, FilesThatDifferAtTheEndAreNotReadThroughTheMiddle) {
+  const int64_t size = 2 * MiB;
+  Search s;
+  for (int i = 0; i < 6; ++i)
+    s.Put({std::string(1, char('A' + i)), size, 1, {{size - 1, uint8_t(i < 2 ? 0 : i)}}});
+  s.Run();
+  EXPECT_EQ(s.Groups(), (GroupList{{"A", "B"}}));
+  // The first block and the last of each, and the two copies whole.
+  EXPECT_LE(s.engine.BytesRead, uint64_t(6 * 2 * 4096 + 2 * size));
 }
 
 TEST_P(Comparison, TwoNamesOfOneFileFormAGroup) {
