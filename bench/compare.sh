@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Runs tavinor-bench and the peer tools jdupes, fdupes and rmlint on benchmark trees,
-# warm (after one untimed run) and cold (page cache of the tree evicted before each run),
-# and prints one table per case: median wall time, peak memory, groups and files found.
+# Runs tavinor-bench and the peer tools jdupes, fdupes, rdfind and rmlint on benchmark
+# trees, warm (after one untimed run) and cold (page cache of the tree evicted before each
+# run), and prints one table per case: median wall time, median CPU time (user + system)
+# and the cores that makes busy on average, peak memory, groups and files found.
 # The tools take turns run after run, so a busy moment of the machine hits them alike.
 #
 #   bench/compare.sh [-n RUNS] [-m warm|cold|both] [-b OLD_BENCH] [-t "TOOL..."] TREE...
 #
 # -b runs a tavinor-bench of another build beside this one, as "tavinor-before": build an
 # earlier commit in a second folder and name its build/bench/tavinor-bench. -t names the
-# tools to run (tavinor tavinor-before jdupes fdupes rmlint; all by default).
+# tools to run (tavinor tavinor-before jdupes fdupes rdfind rmlint; all by default).
 # Trees come from ../shared/bench/make-tree.py; keep them under /tmp.
 set -euo pipefail
 runs=3
 modes="warm cold"
 before=""
-tools="tavinor tavinor-before jdupes fdupes rmlint"
+tools="tavinor tavinor-before jdupes fdupes rdfind rmlint"
 while getopts "n:m:b:t:" opt; do
   case $opt in
     n) runs=$OPTARG ;;
@@ -34,10 +35,12 @@ for tool in $tools vmtouch; do
   command -v $tool >/dev/null || { echo "missing $tool (apt-get install $tool)" >&2; exit 1; }
 done
 
-# One timed run: prints "seconds peak_kb", the tool's output to $out.
+# One timed run: prints "seconds peak_kb cpu_seconds", the tool's output to $out.
 timed() {
   local out=$1; shift
-  /usr/bin/time -f "%e %M" -o /tmp/tavinor-time.$$ "$@" >"$out" 2>/dev/null || true
+  /usr/bin/time -f "%e %M %U %S" -o /tmp/tavinor-time.$$ "$@" >"$out" 2>/dev/null || true
+  awk '{printf "%s %s %.2f\n", $1, $2, $3 + $4}' /tmp/tavinor-time.$$ >/tmp/tavinor-time.$$.cpu
+  mv /tmp/tavinor-time.$$.cpu /tmp/tavinor-time.$$
   cat /tmp/tavinor-time.$$
 }
 
@@ -47,6 +50,9 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 count_tavinor() { awk '/^duplicate_groups/{g=$2} /^duplicate_files/{f=$2} /^bytes_read/{b=$2} END{print g, f, b}' "$1"; }
 count_blank_separated() {  # jdupes and fdupes: sets separated by empty lines
   awk 'NF==0{if(n>1){g++;f+=n} n=0; next} {n++} END{if(n>1){g++;f+=n}; print g+0, f+0, "-"}' "$1"
+}
+count_rdfind() {  # rdfind's results file: a set is the lines that share its id
+  awk '!/^#/ && NF >= 8 {n[$2 < 0 ? -$2 : $2]++} END {for (k in n) if (n[k] > 1) {g++; f += n[k]} print g+0, f+0, "-"}' "$1"
 }
 count_rmlint() {  # rmlint's JSON: one entry per duplicate path, the original of a set first
   python3 -c '
@@ -66,6 +72,7 @@ command_of() {
     tavinor-before) cmd=("$before" "$tree") ;;
     jdupes) cmd=(jdupes -r -q "$tree") ;;
     fdupes) cmd=(fdupes -r -q "$tree") ;;
+    rdfind) cmd=(rdfind -dryrun true -outputname /tmp/tavinor-rdfind.$$.txt "$tree") ;;
     rmlint) cmd=(rmlint -o json:/tmp/tavinor-rmlint.$$.json -T df "$tree") ;;
   esac
 }
@@ -73,7 +80,7 @@ command_of() {
 for tree in "$@"; do
   name=$(basename "$tree")
   for mode in $modes; do
-    declare -A times=() peaks=()
+    declare -A times=() peaks=() cpus=()
     if [ "$mode" = warm ]; then
       for tool in $tools; do
         command_of $tool
@@ -84,28 +91,32 @@ for tree in "$@"; do
       for tool in $tools; do
         command_of $tool
         [ "$mode" = cold ] && { sync; vmtouch -q -e "$tree"; }
-        read -r s kb < <(timed /tmp/tavinor-out.$$.$tool "${cmd[@]}")
+        read -r s kb cpu < <(timed /tmp/tavinor-out.$$.$tool "${cmd[@]}")
         times[$tool]+="$s "
         peaks[$tool]+="$kb "
+        cpus[$tool]+="$cpu "
       done
     done
     echo "## $name ($mode)"
-    echo "| tool | wall median s | peak MB | groups | files | bytes read |"
-    echo "|---|---|---|---|---|---|"
+    echo "| tool | wall median s | CPU median s | cores busy | peak MB | groups | files | bytes read |"
+    echo "|---|---|---|---|---|---|---|---|"
     for tool in $tools; do
       out=/tmp/tavinor-out.$$.$tool
       case $tool in
         tavinor*) counts=$(count_tavinor $out) ;;
+        rdfind) counts=$(count_rdfind /tmp/tavinor-rdfind.$$.txt) ;;
         rmlint) counts=$(count_rmlint /tmp/tavinor-rmlint.$$.json) ;;
         *) counts=$(count_blank_separated $out) ;;
       esac
       read -r g f b <<<"$counts"
       t=$(printf '%s\n' ${times[$tool]} | median)
+      c=$(printf '%s\n' ${cpus[$tool]} | median)
       p=$(printf '%s\n' ${peaks[$tool]} | sort -n | tail -1)
-      echo "| $tool | $t | $((p / 1024)) | $g | $f | $b |"
+      busy=$(awk -v c="$c" -v t="$t" 'BEGIN {printf "%.2f", t > 0 ? c / t : 0}')
+      echo "| $tool | $t | $c | $busy | $((p / 1024)) | $g | $f | $b |"
     done
     echo
-    unset times peaks
+    unset times peaks cpus
   done
 done
-rm -f /tmp/tavinor-out.$$.* /tmp/tavinor-time.$$ /tmp/tavinor-rmlint.$$.json /tmp/rmlint.*.sh 2>/dev/null || true
+rm -f /tmp/tavinor-out.$$.* /tmp/tavinor-time.$$ /tmp/tavinor-rmlint.$$.json /tmp/tavinor-rdfind.$$.txt /tmp/rmlint.*.sh 2>/dev/null || true
