@@ -112,7 +112,7 @@ for tree in "$@"; do
       t=$(printf '%s\n' ${times[$tool]} | median)
       c=$(printf '%s\n' ${cpus[$tool]} | median)
       p=$(printf '%s\n' ${peaks[$tool]} | sort -n | tail -1)
-      busy=$(awk -v c="$c" -v t="$t" 'BEGIN {printf "%.2f", t > 0 ? c / t : 0}')
+      busy=$(awk -v c="$c" -v t="$t" 'BEGIN {printf "%.2f", (t > 0 ? c / t : 0)}')
       echo "| $tool | $t | $c | $busy | $((p / 1024)) | $g | $f | $b |"
     done
     echo
