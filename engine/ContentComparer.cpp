@@ -136,7 +136,8 @@ bool ContentComparer::openMember(size_t member, int64_t position, int& fd) {
   const Member& m = (*members_)[member];
   const auto status = files_.Get(member, *m.file, fd);
   if (status == OpenFiles::Status::Ok) {
-    if (position > 0)
+    // Read-ahead of the kernel matters only where reads wait for the disk.
+    if (position > 0 && Cold())
       files_.ReadOn(member);
     return true;
   }
