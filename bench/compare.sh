@@ -3,7 +3,8 @@
 # trees, warm (after one untimed run) and cold (page cache of the tree evicted before each
 # run), and prints one table per case: median wall time, median CPU time (user + system)
 # and the cores that makes busy on average, peak memory, groups and files found.
-# The tools take turns run after run, so a busy moment of the machine hits them alike.
+# The tools take turns run after run, each run starting with the next one, so a busy
+# moment of the machine, or what the tool before left behind, hits them alike.
 #
 #   bench/compare.sh [-n RUNS] [-m warm|cold|both] [-b OLD_BENCH] [-t "TOOL..."] TREE...
 #
@@ -87,8 +88,12 @@ for tree in "$@"; do
         timed /tmp/tavinor-out.$$.$tool "${cmd[@]}" >/dev/null
       done
     fi
-    for _ in $(seq "$runs"); do
-      for tool in $tools; do
+    list=($tools)
+    for run in $(seq "$runs"); do
+      # Each run starts with the next tool: what a tool leaves behind (caches, freed memory)
+      # would otherwise always fall on the same one after it.
+      for k in $(seq 0 $((${#list[@]} - 1))); do
+        tool=${list[$(((run + k) % ${#list[@]}))]}
         command_of $tool
         [ "$mode" = cold ] && { sync; vmtouch -q -e "$tree"; }
         read -r s kb cpu < <(timed /tmp/tavinor-out.$$.$tool "${cmd[@]}")
