@@ -23,6 +23,9 @@ protected:
       ::umount2(mounted_.c_str(), MNT_DETACH);
     Marking::TearDown();
   }
+  // The folders of a test's mounts: removed after TearDown has unmounted them, or the
+  // mounted folder could not go.
+  TempTree t;
   // The folder name, mounted as an overlay with lower as its lower folder.
   std::string MountOverlay(TempTree& t, const std::string& lower) {
     const std::string options =
@@ -69,7 +72,6 @@ protected:
 };
 
 TEST_F(SeenTwice, AFileAndItsNameThroughAnOverlayAreNoTwoCopies) {
-  TempTree t;
   const std::string lower = t.Dir("L");
   const std::string only = t.File("L/only.dat", "nur einmal");
   const std::string merged = MountOverlay(t, lower);
@@ -97,7 +99,6 @@ TEST_F(SeenTwice, AFileAndItsNameThroughAnOverlayAreNoTwoCopies) {
 TEST_F(SeenTwice, AFuseMountOfALocalFolderIsNoSecondCopy) {
   if (std::system("command -v bindfs >/dev/null") != 0)
     GTEST_SKIP() << "needs bindfs";
-  TempTree t;
   const std::string source = t.Dir("S"), bound = t.Dir("B");
   const std::string only = t.File("S/only.dat", "nur einmal");
   ASSERT_EQ(std::system(("bindfs '" + source + "' '" + bound + "'").c_str()), 0);
