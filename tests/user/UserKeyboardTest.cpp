@@ -24,6 +24,30 @@
 #include <QTabWidget>
 
 namespace {
+
+// With "Ansicht" opening from the keyboard: its first item, "Optionen", marked when the menu
+// opens from the keyboard or else by the first Down, and Return. The options window once it
+// is placed; nullptr when the keys did not get there.
+TOptionsForm* OptionsFromTheViewMenu(UserSession& s) {
+  TMainForm* main = s.Main();
+  if (!s.WaitFor([&] {
+        QAction* open = main->Menu->activeAction();
+        return open && open->objectName() == "MView" && open->menu()->isVisible();
+      }))
+    return nullptr;
+  QMenu* view = s.Gui([&] { return main->Menu->activeAction()->menu(); });
+  s.Sync();
+  if (!s.Gui([&] { return view->activeAction() != nullptr; }))
+    s.Input().Key(XK_Down);
+  if (!s.WaitFor(
+          [&] { return view->activeAction() && view->activeAction()->objectName() == "MOptions"; }))
+    return nullptr;
+  s.Input().Key(XK_Return);
+  TOptionsForm* options = s.Forms().OptionsForm;
+  return s.WaitFor([&] { return options->isVisible(); }) && s.WaitPlaced(options) ? options
+                                                                                  : nullptr;
+}
+
 TEST(UserKeyboard, SearchTickDeleteColoursAndProgressWithKeysOnly) {
   TempTree tree;
   const std::string content(3000, 'k');
@@ -73,22 +97,8 @@ TEST(UserKeyboard, SearchTickDeleteColoursAndProgressWithKeysOnly) {
     ASSERT_TRUE(s.WaitFor([&] { return main->Menu->activeAction() != nullptr; }))
         << "F10 opened no menu";
     s.Input().Key(XK_Right);
-    ASSERT_TRUE(s.WaitFor([&] {
-      QAction* open = main->Menu->activeAction();
-      return open && open->objectName() == "MView" && open->menu()->isVisible();
-    }));
-    QMenu* view = s.Gui([&] { return main->Menu->activeAction()->menu(); });
-    // The first item, "Optionen", is marked when the menu opens from the keyboard, or else
-    // by the first Down.
-    s.Sync();
-    if (!s.Gui([&] { return view->activeAction() != nullptr; }))
-      s.Input().Key(XK_Down);
-    ASSERT_TRUE(s.WaitFor(
-        [&] { return view->activeAction() && view->activeAction()->objectName() == "MOptions"; }));
-    s.Input().Key(XK_Return);
-    TOptionsForm* options = s.Forms().OptionsForm;
-    ASSERT_TRUE(s.WaitFor([&] { return options->isVisible(); }));
-    ASSERT_TRUE(s.WaitPlaced(options));
+    TOptionsForm* options = OptionsFromTheViewMenu(s);
+    ASSERT_NE(options, nullptr) << "the keys did not reach the options";
 
     // Tab reaches the swatch of duplicates; Space opens the colour chooser.
     ASSERT_TRUE(s.TabTo(options->SDuplicate)) << "Tab never got there";
@@ -161,20 +171,8 @@ TEST(UserKeyboard, ShiftF10TheMenuBarsLettersAndTabOutOfThePatterns) {
 
     // Alt+A: "Ansicht"; its first item, "Optionen".
     s.Input().Key('a', Qt::AltModifier);
-    ASSERT_TRUE(s.WaitFor([&] {
-      QAction* open = main->Menu->activeAction();
-      return open && open->objectName() == "MView" && open->menu()->isVisible();
-    })) << "Alt+A opened no menu";
-    QMenu* view = s.Gui([&] { return main->Menu->activeAction()->menu(); });
-    s.Sync();
-    if (!s.Gui([&] { return view->activeAction() != nullptr; }))
-      s.Input().Key(XK_Down);
-    ASSERT_TRUE(s.WaitFor(
-        [&] { return view->activeAction() && view->activeAction()->objectName() == "MOptions"; }));
-    s.Input().Key(XK_Return);
-    TOptionsForm* options = s.Forms().OptionsForm;
-    ASSERT_TRUE(s.WaitFor([&] { return options->isVisible(); }));
-    ASSERT_TRUE(s.WaitPlaced(options));
+    TOptionsForm* options = OptionsFromTheViewMenu(s);
+    ASSERT_NE(options, nullptr) << "Alt+A did not reach the options";
     QTabBar* tabs = s.Gui([&] { return options->PageControl->tabBar(); });
     s.Click(tabs, s.Gui([&] { return tabs->tabRect(2).center(); }));
     SearchFilterPage* page = s.Gui([&] { return options->SearchSheet; });
