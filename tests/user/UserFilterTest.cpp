@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
-#include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <unistd.h>
@@ -91,11 +90,8 @@ TEST(UserFilter, AFilterSetOnTheOptionsPageLeavesFilesOut) {
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
     ASSERT_TRUE(s.WaitPlaced(options));
-    QTabBar* tabs = s.Gui([&] { return options->PageControl->tabBar(); });
-    ASSERT_EQ(s.Gui([&] { return tabs->tabText(2); }), "Suche");
-    s.Click(tabs, s.Gui([&] { return tabs->tabRect(2).center(); }));
-    SearchFilterPage* page = options->SearchSheet;
-    ASSERT_TRUE(s.WaitFor([&] { return page->isVisible(); }));
+    SearchFilterPage* page = s.ShowSearchPage(options);
+    ASSERT_NE(page, nullptr);
 
     s.Click(page->SkipSmaller);
     ASSERT_TRUE(s.WaitFor([&] { return page->SkipSmaller->isChecked(); }));
@@ -153,10 +149,8 @@ TEST(UserFilter, SearchDataIsForgottenAndNoLongerKeptWhenTheUserSaysSo) {
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
     ASSERT_TRUE(s.WaitPlaced(options));
-    QTabBar* tabs = s.Gui([&] { return options->PageControl->tabBar(); });
-    s.Click(tabs, s.Gui([&] { return tabs->tabRect(2).center(); }));
-    SearchFilterPage* page = options->SearchSheet;
-    ASSERT_TRUE(s.WaitFor([&] { return page->isVisible(); }));
+    SearchFilterPage* page = s.ShowSearchPage(options);
+    ASSERT_NE(page, nullptr);
     EXPECT_TRUE(s.Gui([&] { return page->UseEarlierResults->isChecked(); }));
     s.Shot(options, "options-search-data.png");
     s.Click(page->ClearSearchData);

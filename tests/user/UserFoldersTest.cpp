@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTabBar>
 #include <filesystem>
 
 namespace {
@@ -29,10 +28,8 @@ TEST(UserFolders, AFolderCopyTickedAndDeletedAsOne) {
     s.ChooseFromMenuBar("Ansicht", "Optionen");
     TOptionsForm* options = s.Forms().OptionsForm;
     ASSERT_TRUE(s.WaitPlaced(options));
-    QTabBar* tabs = s.Gui([&] { return options->PageControl->tabBar(); });
-    s.Click(tabs, s.Gui([&] { return tabs->tabRect(2).center(); }));
-    SearchFilterPage* page = options->SearchSheet;
-    ASSERT_TRUE(s.WaitFor([&] { return page->isVisible(); }));
+    SearchFilterPage* page = s.ShowSearchPage(options);
+    ASSERT_NE(page, nullptr);
     EXPECT_FALSE(s.Gui([&] { return page->GroupFolders->isChecked(); })) << "off by default";
     EXPECT_EQ(s.Gui([&] { return page->GroupFolders->text(); }),
               "Gleiche Verzeichnisse zusammenfassen");

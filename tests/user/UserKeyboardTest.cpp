@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -173,10 +172,8 @@ TEST(UserKeyboard, ShiftF10TheMenuBarsLettersAndTabOutOfThePatterns) {
     s.Input().Key('a', Qt::AltModifier);
     TOptionsForm* options = OptionsFromTheViewMenu(s);
     ASSERT_NE(options, nullptr) << "Alt+A did not reach the options";
-    QTabBar* tabs = s.Gui([&] { return options->PageControl->tabBar(); });
-    s.Click(tabs, s.Gui([&] { return tabs->tabRect(2).center(); }));
-    SearchFilterPage* page = s.Gui([&] { return options->SearchSheet; });
-    ASSERT_TRUE(s.WaitFor([&] { return page->isVisible(); }));
+    SearchFilterPage* page = s.ShowSearchPage(options);
+    ASSERT_NE(page, nullptr);
     QPlainTextEdit* patterns = page->FilePatterns;
     s.Click(patterns->viewport());
     ASSERT_TRUE(s.WaitFor([&] { return patterns->hasFocus(); }));

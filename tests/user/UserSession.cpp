@@ -4,7 +4,9 @@
 #include "platform/ProcessPriority.h"
 
 #include "platform/TreeList.h"
+#include "windows/SearchFilterPage.h"
 #include "windows/f_Main.h"
+#include "windows/f_Options.h"
 #include "windows/f_SearchDialog.h"
 #include "windows/f_Status.h"
 
@@ -497,6 +499,15 @@ void UserSession::AnswerMessageBox(const QString& button) {
   });
   ASSERT_NE(target, nullptr) << button.toStdString();
   Click(target);
+}
+
+SearchFilterPage* UserSession::ShowSearchPage(TOptionsForm* options) {
+  QTabBar* tabs = Gui([&] { return options->PageControl->tabBar(); });
+  if (Gui([&] { return tabs->tabText(2); }) != "Suche")
+    return nullptr;
+  Click(tabs, Gui([&] { return tabs->tabRect(2).center(); }));
+  SearchFilterPage* page = Gui([&] { return options->SearchSheet; });
+  return WaitFor([&] { return page->isVisible(); }) ? page : nullptr;
 }
 
 QWidget* UserSession::WaitForModal(const QString& objectName) {

@@ -26,6 +26,8 @@
 class QAction;
 class QMenu;
 class QWidget;
+class SearchFilterPage;
+class TOptionsForm;
 class TMainForm;
 class TempTree;
 
@@ -100,6 +102,9 @@ public:
   // The button of the open message box that carries text; the box's text.
   void AnswerMessageBox(const QString& button);
   QString MessageBoxText();
+  // The options' "Suche" page, chosen with a click on its tab, once it shows; nullptr when
+  // it did not.
+  SearchFilterPage* ShowSearchPage(TOptionsForm* options);
   // The modal window of that object name once it is up and placed; nullptr when none came.
   QWidget* WaitForModal(const QString& objectName);
 
