@@ -104,7 +104,17 @@ namespace {
 QMargins lastFrame;
 }  // namespace
 
+namespace {
+// KeepOnScreen; with frameKnown, only once the window manager has told the frame.
+void keepOnScreen(QWidget* window, bool frameKnown);
+}  // namespace
+
 void KeepOnScreen(QWidget* window) {
+  keepOnScreen(window, false);
+}
+
+namespace {
+void keepOnScreen(QWidget* window, bool frameKnown) {
   if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
     return;
   // The screen that holds the window's middle, else the one it was made for.
@@ -122,6 +132,18 @@ void KeepOnScreen(QWidget* window) {
   const QRect outside = window->frameGeometry();
   QMargins frame(inside.left() - outside.left(), inside.top() - outside.top(),
                  outside.right() - inside.right(), outside.bottom() - inside.bottom());
+  // Shown, but the window manager has not told its frame yet (a busy desktop tells it after
+  // the first paint): fitted without one, the title bar could end above the screen. Looked
+  // at again until it is known, for a few seconds at most, and fitted then.
+  if (frame.isNull() && window->isVisible() && !(window->windowFlags() & Qt::FramelessWindowHint)) {
+    const int tries = window->property("tavinorFrameTries").toInt();
+    if (tries < 60) {
+      window->setProperty("tavinorFrameTries", tries + 1);
+      QTimer::singleShot(50, window, [window] { keepOnScreen(window, true); });
+    }
+    if (frameKnown)
+      return;
+  }
   if (frame.isNull())
     frame = lastFrame;
   else
@@ -145,3 +167,4 @@ void KeepOnScreen(QWidget* window) {
   if (fitted != inside)
     window->setGeometry(fitted);
 }
+}  // namespace

@@ -184,9 +184,14 @@ void ExpectInside(UserSession& s, QWidget* window, const char* what) {
   ASSERT_TRUE(s.WaitShown(window)) << what;
   s.Sync();
   ASSERT_TRUE(s.WaitShown(window)) << what;
-  const QRect outline = s.Input().OutlineOf(s.Gui([&] { return window->winId(); }));
   const QRect room = s.Input().WorkArea();
   ASSERT_FALSE(room.isEmpty());
+  // A busy desktop may tell the frame late; the program then fits the window once it knows.
+  QRect outline;
+  s.WaitFor([&] {
+    outline = s.Input().OutlineOf(s.Gui([&] { return window->winId(); }));
+    return room.contains(outline);
+  });
   EXPECT_TRUE(room.contains(outline))
       << what << " at " << outline.x() << "," << outline.y() << " " << outline.width() << "x"
       << outline.height() << " on a free area of " << room.width() << "x" << room.height();
