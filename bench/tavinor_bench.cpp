@@ -2,7 +2,8 @@
 // found, the bytes it read and the wall time (and of it the walk's); with --list, every
 // group's paths, with --smaller-than, files below that size left out as the filter leaves
 // them out, with --syscalls, the system calls the search made, by kind; with --store FILE,
-// the search takes over what that store proved and keeps there what it learns.
+// the search takes over what that store proved and keeps there what it learns; with
+// --walk-helpers N, N threads walk beside the search's thread (1 by default).
 #include "SyscallCount.h"
 #include "engine/MyScanObject.h"
 #include "engine/ProgressDisplay.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
       store = std::make_unique<SearchStore>(argv[++i]);
     else if (std::strcmp(argv[i], "--folders") == 0)
       scan.GroupFolders = true;
+    else if (std::strcmp(argv[i], "--walk-helpers") == 0 && i + 1 < argc)
+      scan.WalkHelpers = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--smaller-than") == 0 && i + 1 < argc)
       scan.Filter.SmallerThan = std::atoll(argv[++i]);
     else
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
   if (scan.Roots.isEmpty()) {
     std::fprintf(stderr,
                  "usage: tavinor-bench [--list] [--syscalls] [--store FILE] [--smaller-than BYTES] "
-                 "[--folders] FOLDER...\n");
+                 "[--folders] [--walk-helpers N] FOLDER...\n");
     return 2;
   }
   // Opening the counters takes seconds: only when asked.
@@ -113,11 +116,12 @@ int main(int argc, char** argv) {
   std::printf(
       "files_found %lld\ncandidates %lld\nduplicate_groups %lld\nduplicate_files %lld\n"
       "denied_files %lld\nbytes_read %llu\nwall_seconds %.3f\nwalk_seconds %.3f\n"
-      "store_write_seconds %.3f\nfolder_groups %lld\n",
+      "store_write_seconds %.3f\nfolder_groups %lld\nwalk_handovers %llu\n",
       static_cast<long long>(scan.FilesFound), static_cast<long long>(scan.CandidateCount),
       static_cast<long long>(groups), static_cast<long long>(duplicates),
       static_cast<long long>(denied), static_cast<unsigned long long>(scan.BytesRead), wall, walk,
-      saving, static_cast<long long>(folderGroups));
+      saving, static_cast<long long>(folderGroups),
+      static_cast<unsigned long long>(scan.WalkHandOvers));
   if (syscalls) {
     uint64_t total = 0;
     for (const auto& [name, count] : counter->Counts())

@@ -136,6 +136,14 @@ public:
   // Candidates from which a second comparer works beside the search's thread: below it,
   // starting the thread would cost more than it gains.
   size_t HelperFrom = 512;
+  // Threads that walk beside the search's thread; the list is the same with any number.
+  int WalkHelpers = 1;
+  // For tests: the search's thread hands folders over to an idle helper at every folder
+  // it enters, and this is called before a helper opens a folder handed over by its path.
+  bool HandOverEachFolder = false;
+  std::function<void(const std::string& path)> BeforeHandOver;
+  // Folders the last walk handed from one thread to another.
+  uint64_t WalkHandOvers = 0;
 
   ResultTree* Tree = nullptr;
   ProgressDisplay* Display = nullptr;
@@ -217,28 +225,13 @@ private:
   void forEachStorage(NodeKind kind,
                       const std::function<void(int64_t storage, int64_t units, int64_t size)>&
                           each) const;
-  // A folder's entry as the file system lists it.
-  struct WalkEntry {
-    std::string name;
-    unsigned char type;
-  };
-  // The entries of the folder open in fd, in the file system's order, without . and ..
-  void readEntries(int fd, std::vector<WalkEntry>& entries);
-  std::vector<char> listing_;  // the buffer readEntries lists into
-  // A descriptor of the walk's parent folder, reached from the folder in from (-1 for
-  // none) by "..", else by its path; -1 when neither leads to that folder.
-  static int backUp(int from, FileId parent, const std::string& path);
-  // Records the folder open in fd as walked; false when it was walked already, or when it
-  // lies on another device than its parent (parentDev, 0 for a root) or is a mount point.
-  bool enterOnce(int fd, uint64_t parentDev, FileId& id);
-
+  // Hears the walk on the search's thread and builds the list from it.
+  class TreeSink;
   FilterCheck filter_;
   FolderIndex walkFolders_;  // what the walk saw, kept while the option is on
   FolderCopies folderCopies_;
   std::unordered_map<PNode, uint32_t> folderRows_;
   void forgetFolders();
-  // Records the link name in folder with its target; false when it cannot be read.
-  bool recordLink(int folder, uint32_t recorded, const std::string& name);
   // Folders walked in this search, so that overlapping roots walk each folder once.
   std::unordered_set<FileId, FileIdHash> walked_;
   // The pair being compared, and the names of the last pair compared: the nodes go once

@@ -43,6 +43,7 @@ void TScanObject::BeginSearch() {
   PauseTicks = 0;
   NextTick = 0;
   CandidateCount = FilesFound = ComparedCount = 0;
+  WalkHandOvers = 0;
   BytesRead = 0;
   FileOne = FileTwo = QStringLiteral("...");
   pairOne_ = pairTwo_ = NoNode;

@@ -1,0 +1,476 @@
+// Links are never followed, other file systems are not entered, and a folder met twice
+// (overlapping roots, a bind mount) is walked once, so no file can be listed as its own
+// copy.
+#include "engine/FolderWalk.h"
+
+#include "engine/MyFunctions.h"
+#include "engine/SearchFilter.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <chrono>
+
+namespace {
+
+constexpr int ReadFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+
+TDateTime StampOf(const struct statx_timestamp& t) {
+  return FileTimeToLocalDateTime(FileTime{t.tv_sec, t.tv_nsec});
+}
+
+bool IsMountRoot(const struct statx& sx) {
+  return (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+         (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+bool MayBeFolder(const WalkEntry& e) { return e.type == DT_DIR || e.type == DT_UNKNOWN; }
+
+// A descriptor of the walk's parent folder, reached from the folder in from (-1 for none)
+// by "..", else by its path; -1 when neither leads to that folder.
+int BackUp(int from, FileId parent, const std::string& path) {
+  const auto same = [&](int fd) {
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == parent.device &&
+           st.st_ino == parent.inode;
+  };
+  if (from >= 0) {
+    Descriptor up(::openat(from, "..", ReadFolderFlags));
+    if (same(up.Get()))
+      return up.Release();
+  }
+  Descriptor folder(OpenFolderNoLinks(path));
+  if (folder.Get() < 0)
+    return -1;
+  // OpenFolderNoLinks gives a descriptor for *at calls only; listing needs a readable one.
+  Descriptor readable(::openat(folder.Get(), ".", ReadFolderFlags));
+  return same(readable.Get()) ? readable.Release() : -1;
+}
+
+}  // namespace
+
+// --- WalkLog
+
+void WalkLog::add(Kind kind, uint32_t index, std::string_view name) {
+  events_.push_back({kind, index, names_.size(), uint32_t(name.size())});
+  names_.append(name);
+}
+
+void WalkLog::Enter(std::string_view name, FileId id) {
+  add(Kind::Enter, uint32_t(folders_.size()), name);
+  folders_.push_back(id);
+}
+
+void WalkLog::Leave() { add(Kind::Leave, 0); }
+
+void WalkLog::File(std::string_view name, const WalkFile& file) {
+  add(Kind::File, uint32_t(files_.size()), name);
+  files_.push_back(file);
+}
+
+void WalkLog::Link(std::string_view name, std::string target) {
+  add(Kind::Link, uint32_t(targets_.size()), name);
+  targets_.push_back(std::move(target));
+}
+
+void WalkLog::PassOver() { add(Kind::PassOver, 0); }
+
+void WalkLog::Rest(const std::shared_ptr<WalkJob>& job) {
+  add(Kind::Rest, uint32_t(rests_.size()));
+  rests_.push_back(job);
+}
+
+void WalkLog::TellTo(WalkSink& sink) const {
+  for (const Event& e : events_) {
+    const std::string_view name(names_.data() + e.name, e.length);
+    switch (e.kind) {
+      case Kind::Enter: sink.Enter(name, folders_[e.index]); break;
+      case Kind::Leave: sink.Leave(); break;
+      case Kind::File: sink.File(name, files_[e.index]); break;
+      case Kind::Link: sink.Link(name, targets_[e.index]); break;
+      case Kind::PassOver: sink.PassOver(); break;
+      case Kind::Rest: sink.Rest(rests_[e.index]); break;
+    }
+  }
+}
+
+// --- FolderWalk
+
+FolderWalk::FolderWalk(WalkCrew& crew, WalkSink& sink, bool onMain)
+    : crew_(crew), sink_(sink), onMain_(onMain) {}
+
+bool FolderWalk::halted() {
+  if (onMain_)
+    return crew_.Stopped();
+  while (crew_.Paused() && !crew_.Ended())
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  return crew_.Ended();
+}
+
+void FolderWalk::readEntries(int fd, std::vector<WalkEntry>& entries) {
+  // Straight from the kernel through the walk's own descriptor: a directory stream would
+  // need a second descriptor and three more calls per folder.
+  struct Entry {  // the kernel's linux_dirent64
+    uint64_t inode;
+    int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+  };
+  if (listing_.empty())
+    listing_.resize(size_t(64) << 10);
+  while (!halted()) {
+    const long got = ::syscall(SYS_getdents64, fd, listing_.data(), listing_.size());
+    if (got <= 0)
+      break;
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const Entry*>(listing_.data() + at);
+      at += entry->length;
+      if (onMain_)
+        crew_.Tick();
+      const char* name = entry->name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+        continue;
+      entries.push_back({name, entry->type});
+    }
+  }
+}
+
+// The walker keeps a stack of the folders it is in instead of recursing, and one folder
+// open: a tree a hundred thousand folders deep needs neither a deep call stack nor a
+// descriptor per level. Each folder's entries are read first and then taken in their
+// order, a sub-folder entered where it stands. Going back up, ".." must lead to the folder
+// that was left; where it does not (folders moved meanwhile), the folder is reached by its
+// path or the rest of it is skipped.
+void FolderWalk::Run(Descriptor folder, const std::string& path, FileId id,
+                     std::vector<WalkEntry>* rest) {
+  Descriptor current(std::move(folder));
+  Frame root;
+  root.dev = id.device;
+  root.ino = id.inode;
+  root.pathEnd = path.size();
+  if (rest)
+    root.entries = std::move(*rest);
+  else
+    readEntries(current.Get(), root.entries);
+  root.end = root.entries.size();
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    path_ = path;
+    frames_.push_back(std::move(root));
+  }
+  crew_.Joined(this);
+  crew_.Offered(this);
+  WalkEntry e;
+  while (!frames_.empty() && !halted()) {
+    Frame& f = frames_.back();
+    bool more;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      more = f.next < f.end;
+      if (more)
+        e = f.entries[f.next++];
+    }
+    if (more) {
+      if (onMain_)
+        crew_.Tick();
+      take(e, current);
+      continue;
+    }
+    // Nothing can be given away from here on: what was, follows in its order.
+    for (auto job = f.given.rbegin(); job != f.given.rend(); ++job)
+      sink_.Rest(*job);
+    pop(current);
+  }
+  crew_.Left(this);
+  const std::lock_guard<std::mutex> hold(lock_);
+  frames_.clear();
+}
+
+void FolderWalk::pop(Descriptor& current) {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    frames_.pop_back();
+    if (frames_.empty())
+      return;
+    path_.resize(frames_.back().pathEnd);
+  }
+  sink_.Leave();
+  Frame& parent = frames_.back();
+  current = Descriptor(BackUp(current.Get(), FileId{parent.dev, parent.ino}, path_));
+  if (current.Get() < 0) {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      parent.end = parent.next;
+    }
+    if (crew_.NoteFolders())
+      sink_.PassOver();
+  }
+}
+
+void FolderWalk::noteLinkOrPassOver(int folder, const std::string& name, bool maybeLink) {
+  // A link is a name that a copy of its folder must hold as well.
+  if (!crew_.NoteFolders())
+    return;
+  std::string target;
+  if (maybeLink && ReadLinkIn(folder, name, target))
+    sink_.Link(name, std::move(target));
+  else
+    sink_.PassOver();
+}
+
+void FolderWalk::take(const WalkEntry& e, Descriptor& current) {
+  const FilterCheck& filter = crew_.Filter();
+  const Frame& f = frames_.back();
+  const char* name = e.name.c_str();
+  // What the filter leaves out is not even opened: a folder by its name, a file by its
+  // name and then its size.
+  if (e.type == DT_DIR && filter.SkipsFolderNamed(e.name)) {
+    noteLinkOrPassOver(current.Get(), e.name, false);
+    return;
+  }
+  if (MayBeFolder(e)) {
+    Descriptor sub(::openat(current.Get(), name,
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (sub.Get() >= 0) {
+      FileId subId;
+      if ((e.type == DT_UNKNOWN && filter.SkipsFolderNamed(e.name)) ||
+          !crew_.EnterOnce(sub.Get(), f.dev, subId)) {
+        noteLinkOrPassOver(current.Get(), e.name, false);
+        return;
+      }
+      const size_t parentEnd = path_.size();
+      {
+        const std::lock_guard<std::mutex> hold(lock_);
+        path_.append(e.name).push_back('/');
+      }
+      if (filter.SkipsFolder(subId.device, subId.inode, path_)) {
+        {
+          const std::lock_guard<std::mutex> hold(lock_);
+          path_.resize(parentEnd);
+        }
+        noteLinkOrPassOver(current.Get(), e.name, false);
+        return;
+      }
+      Frame child;
+      child.dev = subId.device;
+      child.ino = subId.inode;
+      child.pathEnd = path_.size();
+      readEntries(sub.Get(), child.entries);
+      child.end = child.entries.size();
+      sink_.Enter(e.name, subId);
+      {
+        const std::lock_guard<std::mutex> hold(lock_);
+        frames_.push_back(std::move(child));  // f is gone from here on
+      }
+      current = std::move(sub);
+      crew_.Offered(this);
+      return;
+    }
+    if (e.type == DT_DIR) {
+      noteLinkOrPassOver(current.Get(), e.name, false);
+      return;  // a folder that cannot be listed is skipped silently
+    }
+  } else if (e.type != DT_REG) {
+    // Links, FIFOs, sockets and devices are not files to compare.
+    noteLinkOrPassOver(current.Get(), e.name, e.type == DT_LNK);
+    return;
+  }
+  if (filter.SkipsFileNamed(e.name)) {
+    noteLinkOrPassOver(current.Get(), e.name, false);
+    return;
+  }
+  struct statx sx {};
+  // A file mounted over another one is the same file twice: neither is listed.
+  if (::statx(current.Get(), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+              STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME,
+              &sx) != 0 ||
+      !S_ISREG(sx.stx_mode) || IsMountRoot(sx) || filter.SkipsSize(int64_t(sx.stx_size))) {
+    noteLinkOrPassOver(current.Get(), e.name, S_ISLNK(sx.stx_mode));
+    return;
+  }
+  WalkFile file;
+  file.size = int64_t(sx.stx_size);
+  file.created = StampOf((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime);
+  file.modified = StampOf(sx.stx_mtime);
+  file.inode = sx.stx_ino;
+  file.changed = int64_t(sx.stx_ctime.tv_sec) * 1000000000 + sx.stx_ctime.tv_nsec;
+  sink_.File(e.name, file);
+}
+
+bool FolderWalk::HasMore() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  for (const Frame& f : frames_)
+    for (size_t i = f.next; i < f.end; ++i)
+      if (MayBeFolder(f.entries[i]))
+        return true;
+  return false;
+}
+
+std::shared_ptr<WalkJob> FolderWalk::GiveAway() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  for (Frame& f : frames_) {
+    size_t folders = 0;
+    for (size_t i = f.next; i < f.end; ++i)
+      folders += MayBeFolder(f.entries[i]);
+    if (folders == 0)
+      continue;
+    // From the middle folder on, so that both halves hold about as many sub-folders.
+    size_t split = f.next, seen = 0;
+    for (; split < f.end; ++split)
+      if (MayBeFolder(f.entries[split]) && seen++ == folders / 2)
+        break;
+    auto job = std::make_shared<WalkJob>();
+    job->path = path_.substr(0, f.pathEnd);
+    job->id = FileId{f.dev, f.ino};
+    job->entries.assign(f.entries.begin() + ptrdiff_t(split), f.entries.begin() + ptrdiff_t(f.end));
+    f.end = split;
+    f.given.push_back(job);
+    return job;
+  }
+  return nullptr;
+}
+
+// --- WalkCrew
+
+WalkCrew::WalkCrew(Setup setup, std::unordered_set<FileId, FileIdHash>& walked)
+    : setup_(std::move(setup)), walked_(walked) {}
+
+WalkCrew::~WalkCrew() {
+  ending_ = true;
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    wake_.notify_all();
+  }
+  for (std::thread& helper : helpers_)
+    helper.join();
+}
+
+void WalkCrew::Walk(Descriptor folder, const std::string& path, FileId id, WalkSink& sink) {
+  for (int i = 0; i < setup_.helpers && helpers_.size() < size_t(setup_.helpers); ++i) {
+    try {
+      helpers_.emplace_back([this] { help(); });
+    } catch (const std::system_error&) {
+      break;  // the walk goes on with the threads it has
+    }
+  }
+  if (setup_.handOverEachFolder) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (size_t(idle_.load()) < helpers_.size() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  FolderWalk walk(*this, sink, true);
+  walk.Run(std::move(folder), path, id);
+}
+
+bool WalkCrew::EnterOnce(int fd, uint64_t parentDev, FileId& id) {
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &sx) != 0)
+    return false;
+  id = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+  // A mount point inside the walk is left alone, as is a folder of another device.
+  if (parentDev != 0 && (id.device != parentDev || IsMountRoot(sx)))
+    return false;
+  const std::lock_guard<std::mutex> hold(walkedLock_);
+  return walked_.insert(id).second;
+}
+
+void WalkCrew::Offered(FolderWalk* walk) {
+  if (idle_.load(std::memory_order_relaxed) == 0)
+    return;
+  wake_.notify_one();
+  if (!setup_.handOverEachFolder)
+    return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (idle_.load() > 0 && walk->HasMore() && std::chrono::steady_clock::now() < until) {
+    wake_.notify_one();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void WalkCrew::Joined(FolderWalk* walk) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  walks_.push_back(walk);
+}
+
+void WalkCrew::Left(FolderWalk* walk) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  std::erase(walks_, walk);
+}
+
+std::shared_ptr<WalkJob> WalkCrew::steal() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  // The walk that started first holds the entries reached last of all.
+  for (FolderWalk* walk : walks_)
+    if (auto job = walk->GiveAway()) {
+      ++handedOver_;
+      return job;
+    }
+  return nullptr;
+}
+
+void WalkCrew::run(const std::shared_ptr<WalkJob>& job, bool onMain) {
+  // Reached again by its path, which holds no link, and only while it is still the folder
+  // the other walker was in; otherwise the rest of it is not listed.
+  if (setup_.beforeHandOver)
+    setup_.beforeHandOver(job->path);
+  Descriptor base(OpenFolderNoLinks(job->path));
+  Descriptor folder(base.Get() >= 0 ? ::openat(base.Get(), ".", ReadFolderFlags) : -1);
+  struct stat st {};
+  if (folder.Get() >= 0 && ::fstat(folder.Get(), &st) == 0 && st.st_dev == job->id.device &&
+      st.st_ino == job->id.inode) {
+    FolderWalk walk(*this, job->log, onMain);
+    walk.Run(std::move(folder), job->path, job->id, &job->entries);
+  } else if (NoteFolders()) {
+    job->log.PassOver();
+  }
+  job->entries = {};
+  job->done.store(true, std::memory_order_release);
+  const std::lock_guard<std::mutex> hold(lock_);
+  wake_.notify_all();
+}
+
+void WalkCrew::help() {
+  for (;;) {
+    std::shared_ptr<WalkJob> job;
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      while (!ending_ && !job) {
+        if (!Paused()) {
+          hold.unlock();
+          job = steal();
+          hold.lock();
+          if (job)
+            break;
+        }
+        ++idle_;
+        wake_.wait_for(hold, std::chrono::milliseconds(20));
+        --idle_;
+      }
+    }
+    if (!job)
+      return;
+    run(job, false);
+  }
+}
+
+bool WalkCrew::Await(WalkJob& job) {
+  while (!job.done.load(std::memory_order_acquire)) {
+    if (Stopped())
+      return false;
+    if (auto other = steal()) {
+      run(other, true);
+      continue;
+    }
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      wake_.wait_for(hold, std::chrono::milliseconds(20),
+                     [&] { return job.done.load(std::memory_order_acquire); });
+    }
+    Tick();
+  }
+  return true;
+}
