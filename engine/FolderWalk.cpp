@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -54,53 +55,125 @@ int BackUp(int from, FileId parent, const std::string& path) {
 
 // --- WalkLog
 
-void WalkLog::add(Kind kind, uint32_t index, std::string_view name) {
-  events_.push_back({kind, index, names_.size(), uint32_t(name.size())});
-  names_.append(name);
+WalkLog::WalkLog() : first_(new Block(BlockSize)), last_(first_) {}
+
+WalkLog::~WalkLog() {
+  for (Block* b = first_; b;) {
+    Block* next = b->next.load(std::memory_order_acquire);
+    delete b;
+    b = next;
+  }
 }
 
-void WalkLog::Enter(std::string_view name, FileId id) {
-  add(Kind::Enter, uint32_t(folders_.size()), name);
-  folders_.push_back(id);
+void WalkLog::write(Kind kind, std::string_view name, const void* data, size_t size) {
+  const size_t length = 2 + size + name.size();
+  if (last_->filled.load(std::memory_order_relaxed) + length > last_->bytes.size()) {
+    auto* block = new Block(std::max(BlockSize, length));
+    last_->next.store(block, std::memory_order_release);
+    last_ = block;
+  }
+  const size_t at = last_->filled.load(std::memory_order_relaxed);
+  char* out = last_->bytes.data() + at;
+  out[0] = char(kind);
+  out[1] = char(uint8_t(name.size()));  // NAME_MAX is 255
+  if (size)
+    std::memcpy(out + 2, data, size);
+  std::memcpy(out + 2 + size, name.data(), name.size());
+  last_->filled.store(at + length, std::memory_order_release);
 }
 
-void WalkLog::Leave() { add(Kind::Leave, 0); }
+void WalkLog::Enter(std::string_view name, FileId id) { write(Kind::Enter, name, &id, sizeof id); }
+
+void WalkLog::Leave() { write(Kind::Leave, {}, nullptr, 0); }
 
 void WalkLog::File(std::string_view name, const WalkFile& file) {
-  add(Kind::File, uint32_t(files_.size()), name);
-  files_.push_back(file);
+  write(Kind::File, name, &file, sizeof file);
 }
 
 void WalkLog::Link(std::string_view name, std::string target) {
-  add(Kind::Link, uint32_t(targets_.size()), name);
-  targets_.push_back(std::move(target));
+  // The target's length, then the target.
+  std::string data(sizeof(size_t), '\0');
+  const size_t length = target.size();
+  std::memcpy(data.data(), &length, sizeof length);
+  data += target;
+  write(Kind::Link, name, data.data(), data.size());
 }
 
-void WalkLog::PassOver() { add(Kind::PassOver, 0); }
+void WalkLog::PassOver() { write(Kind::PassOver, {}, nullptr, 0); }
 
 void WalkLog::Rest(const std::shared_ptr<WalkJob>& job) {
-  add(Kind::Rest, uint32_t(rests_.size()));
-  rests_.push_back(job);
+  {
+    const std::lock_guard<std::mutex> hold(restsLock_);
+    rests_.push_back(job);
+  }
+  write(Kind::Rest, {}, nullptr, 0);
 }
 
-void WalkLog::TellTo(WalkSink& sink) const {
-  for (const Event& e : events_) {
-    const std::string_view name(names_.data() + e.name, e.length);
-    switch (e.kind) {
-      case Kind::Enter: sink.Enter(name, folders_[e.index]); break;
-      case Kind::Leave: sink.Leave(); break;
-      case Kind::File: sink.File(name, files_[e.index]); break;
-      case Kind::Link: sink.Link(name, targets_[e.index]); break;
-      case Kind::PassOver: sink.PassOver(); break;
-      case Kind::Rest: sink.Rest(rests_[e.index]); break;
+void WalkLog::Close() { closed_.store(true, std::memory_order_release); }
+
+size_t WalkLog::TellNew(WalkSink& sink) {
+  size_t told = 0;
+  while (first_) {
+    Block* next = first_->next.load(std::memory_order_acquire);
+    const size_t filled = first_->filled.load(std::memory_order_acquire);
+    if (toldUpTo_ == filled) {
+      if (!next)
+        break;
+      delete first_;  // told: let it go
+      first_ = next;
+      toldUpTo_ = 0;
+      continue;
     }
+    const char* in = first_->bytes.data() + toldUpTo_;
+    const auto kind = Kind(in[0]);
+    const size_t nameLength = uint8_t(in[1]);
+    in += 2;
+    size_t size = 0;
+    switch (kind) {
+      case Kind::Enter: {
+        FileId id;
+        std::memcpy(&id, in, sizeof id);
+        size = sizeof id;
+        sink.Enter(std::string_view(in + size, nameLength), id);
+        break;
+      }
+      case Kind::Leave: sink.Leave(); break;
+      case Kind::File: {
+        WalkFile file;
+        std::memcpy(&file, in, sizeof file);
+        size = sizeof file;
+        sink.File(std::string_view(in + size, nameLength), file);
+        break;
+      }
+      case Kind::Link: {
+        size_t length = 0;
+        std::memcpy(&length, in, sizeof length);
+        size = sizeof length + length;
+        sink.Link(std::string_view(in + size, nameLength), std::string(in + sizeof length, length));
+        break;
+      }
+      case Kind::PassOver: sink.PassOver(); break;
+      case Kind::Rest: {
+        std::shared_ptr<WalkJob> job;
+        {
+          const std::lock_guard<std::mutex> hold(restsLock_);
+          job = std::move(rests_.front());
+          rests_.pop_front();
+        }
+        sink.Rest(job);
+        break;
+      }
+    }
+    toldUpTo_ += 2 + size + nameLength;
+    ++told;
   }
+  return told;
 }
 
 // --- FolderWalk
 
-FolderWalk::FolderWalk(WalkCrew& crew, WalkSink& sink, bool onMain)
-    : crew_(crew), sink_(sink), onMain_(onMain) {}
+FolderWalk::FolderWalk(WalkCrew& crew, WalkSink& sink, bool onMain, const WalkJob* job)
+    : crew_(crew), sink_(sink), onMain_(onMain), job_(job) {}
 
 bool FolderWalk::halted() {
   if (onMain_)
@@ -146,14 +219,14 @@ void FolderWalk::readEntries(int fd, std::vector<WalkEntry>& entries) {
 // that was left; where it does not (folders moved meanwhile), the folder is reached by its
 // path or the rest of it is skipped.
 void FolderWalk::Run(Descriptor folder, const std::string& path, FileId id,
-                     std::vector<WalkEntry>* rest) {
+                     std::vector<WalkEntry>* some) {
   Descriptor current(std::move(folder));
   Frame root;
   root.dev = id.device;
   root.ino = id.inode;
   root.pathEnd = path.size();
-  if (rest)
-    root.entries = std::move(*rest);
+  if (some)
+    root.entries = std::move(*some);
   else
     readEntries(current.Get(), root.entries);
   root.end = root.entries.size();
@@ -162,28 +235,37 @@ void FolderWalk::Run(Descriptor folder, const std::string& path, FileId id,
     path_ = path;
     frames_.push_back(std::move(root));
   }
-  crew_.Joined(this);
+  crew_.Joined(this, job_);
   crew_.Offered(this);
   WalkEntry e;
   while (!frames_.empty() && !halted()) {
     Frame& f = frames_.back();
     bool more;
+    std::shared_ptr<WalkJob> given;
     {
       const std::lock_guard<std::mutex> hold(lock_);
       more = f.next < f.end;
-      if (more)
-        e = f.entries[f.next++];
+      if (more) {
+        const size_t at = f.next++;
+        const auto it = std::find_if(f.given.begin(), f.given.end(),
+                                     [&](const Given& g) { return g.at == at; });
+        if (it != f.given.end()) {
+          given = std::move(it->job);
+          f.given.erase(it);
+        } else {
+          e = f.entries[at];
+        }
+      }
     }
-    if (more) {
+    if (given) {
+      sink_.Rest(given);  // where the entry stands
+    } else if (more) {
       if (onMain_)
         crew_.Tick();
       take(e, current);
-      continue;
+    } else {
+      pop(current);
     }
-    // Nothing can be given away from here on: what was, follows in its order.
-    for (auto job = f.given.rbegin(); job != f.given.rend(); ++job)
-      sink_.Rest(*job);
-    pop(current);
   }
   crew_.Left(this);
   const std::lock_guard<std::mutex> hold(lock_);
@@ -205,6 +287,7 @@ void FolderWalk::pop(Descriptor& current) {
     {
       const std::lock_guard<std::mutex> hold(lock_);
       parent.end = parent.next;
+      parent.given.clear();  // their walkers' findings are let go untold
     }
     if (crew_.NoteFolders())
       sink_.PassOver();
@@ -301,34 +384,33 @@ void FolderWalk::take(const WalkEntry& e, Descriptor& current) {
   sink_.File(e.name, file);
 }
 
+size_t FolderWalk::nextToGive(const Frame& f) const {
+  for (size_t i = f.next; i < f.end; ++i)
+    if (MayBeFolder(f.entries[i]) &&
+        std::none_of(f.given.begin(), f.given.end(), [&](const Given& g) { return g.at == i; }))
+      return i;
+  return f.end;
+}
+
 bool FolderWalk::HasMore() {
   const std::lock_guard<std::mutex> hold(lock_);
-  for (const Frame& f : frames_)
-    for (size_t i = f.next; i < f.end; ++i)
-      if (MayBeFolder(f.entries[i]))
-        return true;
-  return false;
+  return std::any_of(frames_.begin(), frames_.end(),
+                     [&](const Frame& f) { return nextToGive(f) < f.end; });
 }
 
 std::shared_ptr<WalkJob> FolderWalk::GiveAway() {
   const std::lock_guard<std::mutex> hold(lock_);
-  for (Frame& f : frames_) {
-    size_t folders = 0;
-    for (size_t i = f.next; i < f.end; ++i)
-      folders += MayBeFolder(f.entries[i]);
-    if (folders == 0)
+  // The next sub-folder of the deepest folder that has one left: what the taker finds is
+  // told only once this walker gets there, and it should not wait long for that.
+  for (auto f = frames_.rbegin(); f != frames_.rend(); ++f) {
+    const size_t at = nextToGive(*f);
+    if (at == f->end)
       continue;
-    // From the middle folder on, so that both halves hold about as many sub-folders.
-    size_t split = f.next, seen = 0;
-    for (; split < f.end; ++split)
-      if (MayBeFolder(f.entries[split]) && seen++ == folders / 2)
-        break;
     auto job = std::make_shared<WalkJob>();
-    job->path = path_.substr(0, f.pathEnd);
-    job->id = FileId{f.dev, f.ino};
-    job->entries.assign(f.entries.begin() + ptrdiff_t(split), f.entries.begin() + ptrdiff_t(f.end));
-    f.end = split;
-    f.given.push_back(job);
+    job->path = path_.substr(0, f->pathEnd);
+    job->id = FileId{f->dev, f->ino};
+    job->entries.push_back(f->entries[at]);
+    f->given.push_back({at, job});
     return job;
   }
   return nullptr;
@@ -362,7 +444,7 @@ void WalkCrew::Walk(Descriptor folder, const std::string& path, FileId id, WalkS
     while (size_t(idle_.load()) < helpers_.size() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  FolderWalk walk(*this, sink, true);
+  FolderWalk walk(*this, sink, true, nullptr);
   walk.Run(std::move(folder), path, id);
 }
 
@@ -391,24 +473,25 @@ void WalkCrew::Offered(FolderWalk* walk) {
   }
 }
 
-void WalkCrew::Joined(FolderWalk* walk) {
+void WalkCrew::Joined(FolderWalk* walk, const WalkJob* job) {
   const std::lock_guard<std::mutex> hold(lock_);
-  walks_.push_back(walk);
+  walks_.push_back({walk, job});
 }
 
 void WalkCrew::Left(FolderWalk* walk) {
   const std::lock_guard<std::mutex> hold(lock_);
-  std::erase(walks_, walk);
+  std::erase_if(walks_, [&](const Running& r) { return r.walk == walk; });
 }
 
-std::shared_ptr<WalkJob> WalkCrew::steal() {
+std::shared_ptr<WalkJob> WalkCrew::steal(const WalkJob* from) {
   const std::lock_guard<std::mutex> hold(lock_);
   // The walk that started first holds the entries reached last of all.
-  for (FolderWalk* walk : walks_)
-    if (auto job = walk->GiveAway()) {
-      ++handedOver_;
-      return job;
-    }
+  for (const Running& r : walks_)
+    if (!from || r.job == from)
+      if (auto job = r.walk->GiveAway()) {
+        ++handedOver_;
+        return job;
+      }
   return nullptr;
 }
 
@@ -422,13 +505,13 @@ void WalkCrew::run(const std::shared_ptr<WalkJob>& job, bool onMain) {
   struct stat st {};
   if (folder.Get() >= 0 && ::fstat(folder.Get(), &st) == 0 && st.st_dev == job->id.device &&
       st.st_ino == job->id.inode) {
-    FolderWalk walk(*this, job->log, onMain);
+    FolderWalk walk(*this, job->log, onMain, job.get());
     walk.Run(std::move(folder), job->path, job->id, &job->entries);
   } else if (NoteFolders()) {
     job->log.PassOver();
   }
   job->entries = {};
-  job->done.store(true, std::memory_order_release);
+  job->log.Close();
   const std::lock_guard<std::mutex> hold(lock_);
   wake_.notify_all();
 }
@@ -457,20 +540,27 @@ void WalkCrew::help() {
   }
 }
 
-bool WalkCrew::Await(WalkJob& job) {
-  while (!job.done.load(std::memory_order_acquire)) {
+bool WalkCrew::Tell(WalkJob& job, WalkSink& sink) {
+  for (;;) {
+    // Closed first: what was written before it is all there is.
+    const bool closed = job.log.Closed();
+    const size_t told = job.log.TellNew(sink);
+    if (closed)
+      return true;
     if (Stopped())
       return false;
-    if (auto other = steal()) {
+    if (told > 0)
+      continue;
+    // Caught up with its walker: take the part of its work that comes next, so that this
+    // thread keeps busy and the walker does not run far ahead.
+    if (auto other = steal(&job)) {
       run(other, true);
       continue;
     }
     {
       std::unique_lock<std::mutex> hold(lock_);
-      wake_.wait_for(hold, std::chrono::milliseconds(20),
-                     [&] { return job.done.load(std::memory_order_acquire); });
+      wake_.wait_for(hold, std::chrono::microseconds(500));
     }
     Tick();
   }
-  return true;
 }

@@ -1,6 +1,6 @@
 // The walk of a folder tree on more than one thread. Each walker goes down its part in
-// the order a single walk would; an idle one takes over the second half of the folder
-// entries another has not reached yet. What a walker finds ahead of its place is written
+// the order a single walk would; an idle one takes over the next sub-folder another has
+// not reached yet in the deepest folder it is in. What a walker finds ahead of its place is written
 // down and told where it belongs, so the sink hears every entry in exactly the order one
 // walker from the first entry to the last would have told it.
 #pragma once
@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,46 +52,59 @@ public:
   // walk notes folders.
   virtual void Link(std::string_view name, std::string target) = 0;
   virtual void PassOver() = 0;
-  // The rest of the current folder's entries, walked by another walker.
+  // An entry of the current folder (a sub-folder), walked by another walker.
   virtual void Rest(const std::shared_ptr<WalkJob>& job) = 0;
 };
 
-// What a walker found ahead of its place, kept in order to be told later.
+// What a walker finds ahead of the search's place, told in order while it is still being
+// written: one walker writes, one tells, and what is told is let go at once, so it holds
+// no more than the writer's lead.
 class WalkLog final : public WalkSink {
 public:
+  WalkLog();
+  ~WalkLog() override;
+  WalkLog(const WalkLog&) = delete;
+  WalkLog& operator=(const WalkLog&) = delete;
+
+  // The writer's side.
   void Enter(std::string_view name, FileId id) override;
   void Leave() override;
   void File(std::string_view name, const WalkFile& file) override;
   void Link(std::string_view name, std::string target) override;
   void PassOver() override;
   void Rest(const std::shared_ptr<WalkJob>& job) override;
-  // Tells sink everything, in the order it was written.
-  void TellTo(WalkSink& sink) const;
+  // Nothing more is written.
+  void Close();
+
+  // The teller's side: tells sink what was written since the last call; how many events.
+  size_t TellNew(WalkSink& sink);
+  bool Closed() const { return closed_.load(std::memory_order_acquire); }
 
 private:
   enum class Kind : uint8_t { Enter, Leave, File, Link, PassOver, Rest };
-  struct Event {
-    Kind kind;
-    uint32_t index;  // into the vector of its kind
-    uint64_t name;   // into names_
-    uint32_t length;
+  struct Block {
+    explicit Block(size_t size) : bytes(size) {}
+    std::vector<char> bytes;
+    std::atomic<size_t> filled{0};
+    std::atomic<Block*> next{nullptr};
   };
-  void add(Kind kind, uint32_t index, std::string_view name = {});
-  std::string names_;
-  std::vector<Event> events_;
-  std::vector<WalkFile> files_;
-  std::vector<FileId> folders_;
-  std::vector<std::string> targets_;
-  std::vector<std::shared_ptr<WalkJob>> rests_;
+  static constexpr size_t BlockSize = size_t(16) << 10;
+  // One event: kind, name length, what the kind carries, the name.
+  void write(Kind kind, std::string_view name, const void* data, size_t size);
+  Block* first_;         // the teller's
+  size_t toldUpTo_ = 0;  // in first_
+  Block* last_;          // the writer's
+  std::atomic<bool> closed_{false};
+  std::mutex restsLock_;
+  std::deque<std::shared_ptr<WalkJob>> rests_;
 };
 
-// The rest of a folder's entries, handed from one walker to another.
+// A sub-folder handed from one walker to another, with its folder.
 struct WalkJob {
   std::string path;  // the folder's, ending with '/'
   FileId id;
   std::vector<WalkEntry> entries;
   WalkLog log;
-  std::atomic<bool> done{false};
 };
 
 class WalkCrew;
@@ -98,25 +112,31 @@ class WalkCrew;
 // One walker going down one folder and everything below it, in order.
 class FolderWalk {
 public:
-  FolderWalk(WalkCrew& crew, WalkSink& sink, bool onMain);
+  // job: the one this walker runs; none for the calling thread's own walk.
+  FolderWalk(WalkCrew& crew, WalkSink& sink, bool onMain, const WalkJob* job);
   // Walks the folder open (readable) in folder, whose path ends with '/' and which is
-  // entered already: its entries in rest, or all of them without.
+  // entered already: only the entries in some, or all of them without.
   void Run(Descriptor folder, const std::string& path, FileId id,
-           std::vector<WalkEntry>* rest = nullptr);
-  // Gives away the second half of the folder entries not reached yet in the shallowest
-  // folder that has any, with what follows them there; none when there are none.
+           std::vector<WalkEntry>* some = nullptr);
+  // Gives away a sub-folder not reached yet; none when there is none.
   std::shared_ptr<WalkJob> GiveAway();
   // Something is left to give away.
   bool HasMore();
 
 private:
+  struct Given {
+    size_t at;  // the entry
+    std::shared_ptr<WalkJob> job;
+  };
   struct Frame {
     uint64_t dev = 0, ino = 0;
     std::vector<WalkEntry> entries;
-    size_t next = 0, end = 0;  // entries[next, end) are still this walker's
+    size_t next = 0, end = 0;  // entries[next, end) are still to come
     size_t pathEnd = 0;
-    std::vector<std::shared_ptr<WalkJob>> given;  // given away, the last first in order
+    std::vector<Given> given;  // sub-folders among them another walker takes
   };
+  // The first sub-folder still to come in f and not given away; f.end for none.
+  size_t nextToGive(const Frame& f) const;
   bool halted();
   void readEntries(int fd, std::vector<WalkEntry>& entries);
   // One entry of the current folder, open in current.
@@ -126,6 +146,7 @@ private:
   WalkCrew& crew_;
   WalkSink& sink_;
   const bool onMain_;
+  const WalkJob* job_;
   std::mutex lock_;  // frames_ and path_, as a thief sees them
   std::vector<Frame> frames_;
   std::string path_;
@@ -155,9 +176,10 @@ public:
 
   // The calling thread's walk; the sink hears it all, in order, on this thread.
   void Walk(Descriptor folder, const std::string& path, FileId id, WalkSink& sink);
-  // Until job is done, doing other walkers' work meanwhile; false when stopped first.
+  // Tells sink what job found, as it is found, until it is done; meanwhile takes over
+  // part of its walker's work when there is nothing to tell. False when stopped first.
   // Calling thread only.
-  bool Await(WalkJob& job);
+  bool Tell(WalkJob& job, WalkSink& sink);
 
   // Records the folder open in fd as walked; false when it was walked already, or when it
   // lies on another device than its parent (parentDev, 0 for a root) or is a mount point.
@@ -172,19 +194,24 @@ public:
   void Offered(FolderWalk* walk);
   // Folders handed from one walker to another so far.
   uint64_t HandedOver() const { return handedOver_.load(std::memory_order_relaxed); }
-  void Joined(FolderWalk* walk);
+  void Joined(FolderWalk* walk, const WalkJob* job);
   void Left(FolderWalk* walk);
 
 private:
   void help();
-  std::shared_ptr<WalkJob> steal();
+  // Work given away by the walker running job (any walker for none).
+  std::shared_ptr<WalkJob> steal(const WalkJob* from = nullptr);
   void run(const std::shared_ptr<WalkJob>& job, bool onMain);
   Setup setup_;
   std::mutex walkedLock_;
   std::unordered_set<FileId, FileIdHash>& walked_;
   std::mutex lock_;
   std::condition_variable wake_;
-  std::vector<FolderWalk*> walks_;
+  struct Running {
+    FolderWalk* walk;
+    const WalkJob* job;  // none for the calling thread's own walk
+  };
+  std::vector<Running> walks_;
   std::atomic<int> idle_{0};
   std::atomic<bool> ending_{false};
   std::atomic<uint64_t> handedOver_{0};

@@ -153,8 +153,7 @@ public:
       index_->PassedOver(frames_.back().recorded);
   }
   void Rest(const std::shared_ptr<WalkJob>& job) override {
-    if (crew_.Await(*job))
-      job->log.TellTo(*this);
+    crew_.Tell(*job, *this);
   }
 
 private:

@@ -115,15 +115,20 @@ TEST(FolderWalk, AFolderReplacedBeforeItIsHandedOverLeavesItsRestOut) {
   ASSERT_EQ(subs.size(), 4u);
   s.engine.Stopped = false;
   s.engine.ScanRoot(QString::fromStdString(root));
-  ASSERT_EQ(handed, root) << "the first hand-over is the second half of the root";
+  ASSERT_EQ(handed, root) << "the first hand-over is a sub-folder of the root";
   Names found;
   for (PNode n = s.tree.FirstNode(); n != NoNode; n = s.tree.NextSiblingOf(n))
     found.push_back(s.tree.NodeData(n)->Path());
-  // The second half is left out; of the first half, what the search's thread walked
-  // through the folder it holds open keeps the path the walk saw (the rest of it may have
-  // been handed over too, and left out as well). Nothing comes from the new folder.
-  const Names firstHalf{root + subs[0] + "/datei.txt", root + subs[1] + "/datei.txt"};
-  const std::vector<Names> allowed{{}, {firstHalf[0]}, {firstHalf[1]}, firstHalf};
-  EXPECT_NE(std::find(allowed.begin(), allowed.end(), found), allowed.end())
-      << ::testing::PrintToString(found);
+  // The first sub-folder is left out. What the search's thread walked through the folder
+  // it holds open keeps the path the walk saw; what it handed over later is left out as
+  // well. Nothing comes from the new folder, nothing twice, all in the walk's order.
+  Names expected;
+  for (size_t i = 1; i < subs.size(); ++i)
+    expected.push_back(root + subs[i] + "/datei.txt");
+  auto at = expected.begin();
+  for (const std::string& path : found) {
+    at = std::find(at, expected.end(), path);
+    ASSERT_NE(at, expected.end()) << ::testing::PrintToString(found);
+    ++at;
+  }
 }
