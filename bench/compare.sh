@@ -10,7 +10,10 @@
 #
 # -b runs a tavinor-bench of another build beside this one, as "tavinor-before": build an
 # earlier commit in a second folder and name its build/bench/tavinor-bench. -t names the
-# tools to run (tavinor tavinor-before jdupes fdupes rdfind rmlint; all by default).
+# tools to run (tavinor tavinor-before jdupes fdupes rdfind rmlint limit2 limit32; all but
+# the limits by default). limit2 and limit32 are this machine's limit (limit-bench): a plain
+# walk and the least reads a search must make, on 2 and on 32 threads; their plan is made
+# once per tree before the runs.
 # Trees come from ../shared/bench/make-tree.py; keep them under /tmp.
 set -euo pipefail
 runs=3
@@ -31,8 +34,9 @@ shift $((OPTIND - 1))
 here=$(cd "$(dirname "$0")/.." && pwd)
 bench=$here/build/bench/tavinor-bench
 [ -x "$bench" ] || { echo "build first: cmake --build build" >&2; exit 1; }
+limit=$here/build/bench/limit-bench
 for tool in $tools vmtouch; do
-  case $tool in tavinor | tavinor-before) continue ;; esac
+  case $tool in tavinor | tavinor-before | limit*) continue ;; esac
   command -v $tool >/dev/null || { echo "missing $tool (apt-get install $tool)" >&2; exit 1; }
 done
 
@@ -75,11 +79,14 @@ command_of() {
     fdupes) cmd=(fdupes -r -q "$tree") ;;
     rdfind) cmd=(rdfind -dryrun true -outputname /tmp/tavinor-rdfind.$$.txt "$tree") ;;
     rmlint) cmd=(rmlint -o json:/tmp/tavinor-rmlint.$$.json -T df "$tree") ;;
+    limit2) cmd=("$limit" --threads 2 /tmp/tavinor-plan.$$ "$tree") ;;
+    limit32) cmd=("$limit" --threads 32 /tmp/tavinor-plan.$$ "$tree") ;;
   esac
 }
 
 for tree in "$@"; do
   name=$(basename "$tree")
+  case " $tools " in *" limit"*) "$limit" --plan "$tree" >/tmp/tavinor-plan.$$ ;; esac
   for mode in $modes; do
     declare -A times=() peaks=() cpus=()
     if [ "$mode" = warm ]; then
@@ -108,7 +115,7 @@ for tree in "$@"; do
     for tool in $tools; do
       out=/tmp/tavinor-out.$$.$tool
       case $tool in
-        tavinor*) counts=$(count_tavinor $out) ;;
+        tavinor* | limit*) counts=$(count_tavinor $out) ;;
         rdfind) counts=$(count_rdfind /tmp/tavinor-rdfind.$$.txt) ;;
         rmlint) counts=$(count_rmlint /tmp/tavinor-rmlint.$$.json) ;;
         *) counts=$(count_blank_separated $out) ;;
@@ -124,4 +131,4 @@ for tree in "$@"; do
     unset times peaks cpus
   done
 done
-rm -f /tmp/tavinor-out.$$.* /tmp/tavinor-time.$$ /tmp/tavinor-rmlint.$$.json /tmp/tavinor-rdfind.$$.txt /tmp/rmlint.*.sh 2>/dev/null || true
+rm -f /tmp/tavinor-out.$$.* /tmp/tavinor-time.$$ /tmp/tavinor-plan.$$ /tmp/tavinor-rmlint.$$.json /tmp/tavinor-rdfind.$$.txt /tmp/rmlint.*.sh 2>/dev/null || true

@@ -101,12 +101,12 @@ void WalkLog::Link(std::string_view name, std::string target) {
 
 void WalkLog::PassOver() { write(Kind::PassOver, {}, nullptr, 0); }
 
-void WalkLog::Rest(const std::shared_ptr<WalkJob>& job) {
+void WalkLog::Handed(const std::shared_ptr<WalkJob>& job) {
   {
-    const std::lock_guard<std::mutex> hold(restsLock_);
-    rests_.push_back(job);
+    const std::lock_guard<std::mutex> hold(handedLock_);
+    handed_.push_back(job);
   }
-  write(Kind::Rest, {}, nullptr, 0);
+  write(Kind::Handed, {}, nullptr, 0);
 }
 
 void WalkLog::Close() { closed_.store(true, std::memory_order_release); }
@@ -153,14 +153,14 @@ size_t WalkLog::TellNew(WalkSink& sink) {
         break;
       }
       case Kind::PassOver: sink.PassOver(); break;
-      case Kind::Rest: {
+      case Kind::Handed: {
         std::shared_ptr<WalkJob> job;
         {
-          const std::lock_guard<std::mutex> hold(restsLock_);
-          job = std::move(rests_.front());
-          rests_.pop_front();
+          const std::lock_guard<std::mutex> hold(handedLock_);
+          job = std::move(handed_.front());
+          handed_.pop_front();
         }
-        sink.Rest(job);
+        sink.Handed(job);
         break;
       }
     }
@@ -253,12 +253,12 @@ void FolderWalk::Run(Descriptor folder, const std::string& path, FileId id,
           given = std::move(it->job);
           f.given.erase(it);
         } else {
-          e = f.entries[at];
+          e = std::move(f.entries[at]);  // no thief looks before next
         }
       }
     }
     if (given) {
-      sink_.Rest(given);  // where the entry stands
+      sink_.Handed(given);  // where the entry stands
     } else if (more) {
       if (onMain_)
         crew_.Tick();

@@ -53,7 +53,7 @@ public:
   virtual void Link(std::string_view name, std::string target) = 0;
   virtual void PassOver() = 0;
   // An entry of the current folder (a sub-folder), walked by another walker.
-  virtual void Rest(const std::shared_ptr<WalkJob>& job) = 0;
+  virtual void Handed(const std::shared_ptr<WalkJob>& job) = 0;
 };
 
 // What a walker finds ahead of the search's place, told in order while it is still being
@@ -72,7 +72,7 @@ public:
   void File(std::string_view name, const WalkFile& file) override;
   void Link(std::string_view name, std::string target) override;
   void PassOver() override;
-  void Rest(const std::shared_ptr<WalkJob>& job) override;
+  void Handed(const std::shared_ptr<WalkJob>& job) override;
   // Nothing more is written.
   void Close();
 
@@ -81,7 +81,7 @@ public:
   bool Closed() const { return closed_.load(std::memory_order_acquire); }
 
 private:
-  enum class Kind : uint8_t { Enter, Leave, File, Link, PassOver, Rest };
+  enum class Kind : uint8_t { Enter, Leave, File, Link, PassOver, Handed };
   struct Block {
     explicit Block(size_t size) : bytes(size) {}
     std::vector<char> bytes;
@@ -95,8 +95,8 @@ private:
   size_t toldUpTo_ = 0;  // in first_
   Block* last_;          // the writer's
   std::atomic<bool> closed_{false};
-  std::mutex restsLock_;
-  std::deque<std::shared_ptr<WalkJob>> rests_;
+  std::mutex handedLock_;
+  std::deque<std::shared_ptr<WalkJob>> handed_;
 };
 
 // A sub-folder handed from one walker to another, with its folder.

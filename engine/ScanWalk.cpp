@@ -152,7 +152,7 @@ public:
     if (index_)
       index_->PassedOver(frames_.back().recorded);
   }
-  void Rest(const std::shared_ptr<WalkJob>& job) override {
+  void Handed(const std::shared_ptr<WalkJob>& job) override {
     crew_.Tell(*job, *this);
   }
 
