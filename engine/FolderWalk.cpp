@@ -19,10 +19,6 @@ namespace {
 
 constexpr int ReadFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 
-TDateTime StampOf(const struct statx_timestamp& t) {
-  return FileTimeToLocalDateTime(FileTime{t.tv_sec, t.tv_nsec});
-}
-
 bool IsMountRoot(const struct statx& sx) {
   return (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
          (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
@@ -377,25 +373,30 @@ void FolderWalk::take(const WalkEntry& e, Descriptor& current) {
   }
   WalkFile file;
   file.size = int64_t(sx.stx_size);
-  file.created = StampOf((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime);
-  file.modified = StampOf(sx.stx_mtime);
+  const statx_timestamp& created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
+  file.created = FileTime{created.tv_sec, created.tv_nsec};
+  file.modified = FileTime{sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
   file.inode = sx.stx_ino;
   file.changed = int64_t(sx.stx_ctime.tv_sec) * 1000000000 + sx.stx_ctime.tv_nsec;
   sink_.File(e.name, file);
 }
 
-size_t FolderWalk::nextToGive(const Frame& f) const {
-  for (size_t i = f.next; i < f.end; ++i)
-    if (MayBeFolder(f.entries[i]) &&
-        std::none_of(f.given.begin(), f.given.end(), [&](const Given& g) { return g.at == i; }))
-      return i;
-  return f.end;
+size_t FolderWalk::nextToGive(Frame& f) const {
+  // Entries only ever leave the candidates, so the search goes on where it last stopped:
+  // a thief holds the walker's lock for a moment only.
+  size_t i = std::max(f.next, f.searchFrom);
+  while (i < f.end &&
+         (!MayBeFolder(f.entries[i]) ||
+          std::any_of(f.given.begin(), f.given.end(), [&](const Given& g) { return g.at == i; })))
+    ++i;
+  f.searchFrom = i;
+  return i;
 }
 
 bool FolderWalk::HasMore() {
   const std::lock_guard<std::mutex> hold(lock_);
   return std::any_of(frames_.begin(), frames_.end(),
-                     [&](const Frame& f) { return nextToGive(f) < f.end; });
+                     [&](Frame& f) { return nextToGive(f) < f.end; });
 }
 
 std::shared_ptr<WalkJob> FolderWalk::GiveAway() {
@@ -463,7 +464,7 @@ bool WalkCrew::EnterOnce(int fd, uint64_t parentDev, FileId& id) {
 void WalkCrew::Offered(FolderWalk* walk) {
   if (idle_.load(std::memory_order_relaxed) == 0)
     return;
-  wake_.notify_one();
+  if (getenv("NONOTIFY") == nullptr) wake_.notify_one();
   if (!setup_.handOverEachFolder)
     return;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/FoundFiles.h"
+#include "engine/MyFunctions.h"
 #include "engine/MyStructs.h"
 
 #include <atomic>
@@ -30,10 +31,11 @@ struct WalkEntry {
   unsigned char type;  // DT_*
 };
 
-// A regular file as the walk saw it.
+// A regular file as the walk saw it. Its times stay in UTC: the C library converts to
+// local time under a lock, which walkers on two threads would queue for.
 struct WalkFile {
   int64_t size = 0;
-  TDateTime created = 0, modified = 0;
+  FileTime created, modified;
   uint64_t inode = 0;
   int64_t changed = 0;  // status-change time, nanoseconds
 };
@@ -134,9 +136,10 @@ private:
     size_t next = 0, end = 0;  // entries[next, end) are still to come
     size_t pathEnd = 0;
     std::vector<Given> given;  // sub-folders among them another walker takes
+    size_t searchFrom = 0;     // no sub-folder left to give before it
   };
   // The first sub-folder still to come in f and not given away; f.end for none.
-  size_t nextToGive(const Frame& f) const;
+  size_t nextToGive(Frame& f) const;
   bool halted();
   void readEntries(int fd, std::vector<WalkEntry>& entries);
   // One entry of the current folder, open in current.

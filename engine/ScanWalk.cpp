@@ -5,6 +5,7 @@
 #include "engine/FolderWalk.h"
 #include "engine/FoundFiles.h"
 #include "engine/MountInfo.h"
+#include "engine/MyFunctions.h"
 #include "engine/RootFolder.h"
 
 #include <QCoreApplication>
@@ -139,8 +140,8 @@ public:
     fi->Name = SharedBytes(name);
     fi->Dir = f.folder;
     fi->Size = file.size;
-    fi->Created = file.created;
-    fi->Modified = file.modified;
+    fi->Created = FileTimeToLocalDateTime(file.created);
+    fi->Modified = FileTimeToLocalDateTime(file.modified);
     fi->Inode = file.inode;
     fi->Changed = file.changed;
   }
