@@ -102,6 +102,44 @@ QRect FitInside(QRect inside, QMargins frame, QRect room) {
 namespace {
 // The frame of the window shown last: the desktop gives its windows alike frames.
 QMargins lastFrame;
+
+// The frame the window manager says it gives the window (_NET_FRAME_EXTENTS), in the
+// program's units; none while it has said nothing. Qt learns it as well, but on a busy
+// desktop now and then never.
+QMargins toldFrame(QWidget* window) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !window->testAttribute(Qt::WA_WState_Created))
+    return {};
+  xcb_connection_t* connection = x11->connection();
+  if (!connection)
+    return {};
+  static constexpr char Name[] = "_NET_FRAME_EXTENTS";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 1, sizeof Name - 1, Name), nullptr);
+  if (!atom)
+    return {};
+  const xcb_atom_t extents = atom->atom;
+  std::free(atom);
+  if (extents == XCB_ATOM_NONE)
+    return {};
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection,
+      xcb_get_property(connection, 0, xcb_window_t(window->winId()), extents, XCB_ATOM_CARDINAL,
+                       0, 4),
+      nullptr);
+  if (!reply)
+    return {};
+  QMargins frame;
+  if (reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
+    uint32_t edges[4];  // left, right, top, bottom, in the screen's pixels
+    std::memcpy(edges, xcb_get_property_value(reply), sizeof edges);
+    const qreal ratio = window->devicePixelRatio();
+    const auto units = [&](uint32_t pixels) { return int(std::ceil(pixels / ratio)); };
+    frame = QMargins(units(edges[0]), units(edges[2]), units(edges[1]), units(edges[3]));
+  }
+  std::free(reply);
+  return frame;
+}
 }  // namespace
 
 namespace {
@@ -129,12 +167,18 @@ void keepOnScreen(QWidget* window, bool frameKnown) {
   // place and frame is rounded: one unit at each edge keeps the frame on screen.
   if (const qreal ratio = screen->devicePixelRatio(); ratio != std::floor(ratio))
     room.adjust(1, 1, -1, -1);
+  // Qt's frame, where it knows one: on a busy desktop it now and then gives an empty
+  // outline, which no frame can be taken from.
   const QRect outside = window->frameGeometry();
-  QMargins frame(inside.left() - outside.left(), inside.top() - outside.top(),
-                 outside.right() - inside.right(), outside.bottom() - inside.bottom());
+  QMargins frame;
+  if (outside.contains(inside))
+    frame = QMargins(inside.left() - outside.left(), inside.top() - outside.top(),
+                     outside.right() - inside.right(), outside.bottom() - inside.bottom());
   // Shown, but the window manager has not told its frame yet (a busy desktop tells it after
   // the first paint): fitted without one, the title bar could end above the screen. Looked
   // at again until it is known, for a few seconds at most, and fitted then.
+  if (frame.isNull() && window->isVisible() && !(window->windowFlags() & Qt::FramelessWindowHint))
+    frame = toldFrame(window);
   if (frame.isNull() && window->isVisible() && !(window->windowFlags() & Qt::FramelessWindowHint)) {
     const int tries = window->property("tavinorFrameTries").toInt();
     if (tries < 60) {
