@@ -180,6 +180,7 @@ std::vector<int> GroupComparer::compareKnowing(const SizeGroups& groups, size_t 
 void GroupComparer::hintGroupsAhead(const SizeGroups& groups, size_t group) {
   // Members of the groups hinted ahead of the one being compared.
   static constexpr size_t Window = 256;
+  static constexpr int64_t WholeAhead = int64_t(64) << 10;
   if (!comparer_.Cold()) {
     hintedUpTo_ = group;
     return;
@@ -189,7 +190,10 @@ void GroupComparer::hintGroupsAhead(const SizeGroups& groups, size_t group) {
     ahead += groups.First(g + 1) - groups.First(g);
     if (g <= hintedUpTo_)
       continue;
-    const int64_t length = std::min<int64_t>(groups.SizeOf(g), int64_t(firstPiece_));
+    // A small file is asked for whole: on a cold disk one request for all of it costs about
+    // what one for its first block does, and whatever matches there is read on.
+    const int64_t size = groups.SizeOf(g);
+    const int64_t length = size <= WholeAhead ? size : std::min<int64_t>(size, int64_t(firstPiece_));
     for (size_t i = groups.First(g); i < groups.First(g + 1); ++i)
       if (!groups.Proven(i))  // proven members are read only where they stand for others
         readAhead_.Hint(groups.File(i), length);
