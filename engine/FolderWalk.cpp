@@ -62,7 +62,10 @@ WalkLog::~WalkLog() {
 }
 
 void WalkLog::write(Kind kind, std::string_view name, const void* data, size_t size) {
-  const size_t length = 2 + size + name.size();
+  // Names are NAME_MAX (255) bytes at most where Linux makes them, but a file system may
+  // list longer ones: two bytes hold any.
+  const auto nameLength = uint16_t(std::min<size_t>(name.size(), UINT16_MAX));
+  const size_t length = Head + size + nameLength;
   if (last_->filled.load(std::memory_order_relaxed) + length > last_->bytes.size()) {
     auto* block = new Block(std::max(BlockSize, length));
     last_->next.store(block, std::memory_order_release);
@@ -71,10 +74,10 @@ void WalkLog::write(Kind kind, std::string_view name, const void* data, size_t s
   const size_t at = last_->filled.load(std::memory_order_relaxed);
   char* out = last_->bytes.data() + at;
   out[0] = char(kind);
-  out[1] = char(uint8_t(name.size()));  // NAME_MAX is 255
+  std::memcpy(out + 1, &nameLength, sizeof nameLength);
   if (size)
-    std::memcpy(out + 2, data, size);
-  std::memcpy(out + 2 + size, name.data(), name.size());
+    std::memcpy(out + Head, data, size);
+  std::memcpy(out + Head + size, name.data(), nameLength);
   last_->filled.store(at + length, std::memory_order_release);
 }
 
@@ -122,8 +125,9 @@ size_t WalkLog::TellNew(WalkSink& sink) {
     }
     const char* in = first_->bytes.data() + toldUpTo_;
     const auto kind = Kind(in[0]);
-    const size_t nameLength = uint8_t(in[1]);
-    in += 2;
+    uint16_t nameLength = 0;
+    std::memcpy(&nameLength, in + 1, sizeof nameLength);
+    in += Head;
     size_t size = 0;
     switch (kind) {
       case Kind::Enter: {
@@ -160,7 +164,7 @@ size_t WalkLog::TellNew(WalkSink& sink) {
         break;
       }
     }
-    toldUpTo_ += 2 + size + nameLength;
+    toldUpTo_ += Head + size + nameLength;
     ++told;
   }
   return told;

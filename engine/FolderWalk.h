@@ -91,6 +91,7 @@ private:
     std::atomic<Block*> next{nullptr};
   };
   static constexpr size_t BlockSize = size_t(16) << 10;
+  static constexpr size_t Head = 3;  // the kind, the name's length
   // One event: kind, name length, what the kind carries, the name.
   void write(Kind kind, std::string_view name, const void* data, size_t size);
   Block* first_;         // the teller's
