@@ -502,7 +502,7 @@ std::shared_ptr<WalkJob> WalkCrew::steal(const WalkJob* from) {
 
 void WalkCrew::run(const std::shared_ptr<WalkJob>& job, bool onMain) {
   // Reached again by its path, which holds no link, and only while it is still the folder
-  // the other walker was in; otherwise the rest of it is not listed.
+  // the other walker was in; otherwise the sub-folder handed over is not listed.
   if (setup_.beforeHandOver)
     setup_.beforeHandOver(job->path);
   Descriptor base(OpenFolderNoLinks(job->path));
