@@ -7,16 +7,18 @@
 #include <sys/mman.h>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
-ResultTree::ResultTree(int columns) {
+ResultTree::ResultTree(int columns)
+    : chunks_(std::make_unique<std::unique_ptr<Chunk, ChunkDeleter>[]>(MaxChunks)) {
   Header.Images.assign(size_t(std::max(columns, 0)), -1);
   if (columns > 1)
     Header.Images[1] = 0;
   resetStorage();
 }
 
-ResultTree::~ResultTree() = default;
+ResultTree::~ResultTree() { destroyRecords(); }
 
 namespace {
 constexpr size_t HugePage = size_t(2) << 20;
@@ -38,9 +40,20 @@ void ResultTree::ChunkDeleter::operator()(Chunk* c) const {
   std::free(c);
 }
 
+void ResultTree::destroyRecords() {
+  for (PNode n = 0; n < allocated_; ++n)
+    std::destroy_at(&rec(n));
+  allocated_ = 0;
+}
+
 void ResultTree::resetStorage() {
-  chunks_.clear();
-  chunks_.push_back(newChunk());
+  destroyRecords();
+  for (size_t i = 0; i < chunkCount_; ++i)
+    chunks_[i].reset();
+  chunks_[0] = newChunk();
+  chunkCount_ = 1;
+  node(Root) = Node();
+  std::construct_at(&rec(Root));
   allocated_ = 1;  // id 0 is the invisible root
   freeList_ = NoNode;
   count_ = 0;
@@ -56,14 +69,15 @@ PNode ResultTree::allocate() {
     n = freeList_;
     freeList_ = node(n).next;
   } else {
-    n = allocated_++;
-    if ((n >> ChunkBits) >= chunks_.size())
-      chunks_.push_back(newChunk());
+    n = allocated_;
+    if ((n >> ChunkBits) >= chunkCount_)
+      chunks_[chunkCount_++] = newChunk();
+    std::construct_at(&rec(n));
+    ++allocated_;
   }
   Node& x = node(n);
   x = Node();
   x.flags = Used;
-  rec(n) = Fi();
   ++count_;
   ++created_;
   return n;
@@ -240,15 +254,24 @@ void ResultTree::sortChildren(PNode parent, int column, SortDirection direction,
     });
   } else if (column == colSize) {
     // Sorting by size is the engine's hot path: sort compact keys, not scattered nodes.
-    std::vector<std::pair<int64_t, PNode>> keys;
+    // The position breaks ties, which keeps the sort stable without a second buffer as
+    // large as the keys.
+    struct Key {
+      int64_t size;
+      uint32_t position;
+      PNode node;
+    };
+    std::vector<Key> keys;
     keys.reserve(buf.size());
-    for (PNode c : buf)
-      keys.emplace_back(rec(c).Size, c);
-    std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
-      return descending ? b.first < a.first : a.first < b.first;
+    for (size_t i = 0; i < buf.size(); ++i)
+      keys.push_back({rec(buf[i]).Size, uint32_t(i), buf[i]});
+    std::sort(keys.begin(), keys.end(), [descending](const Key& a, const Key& b) {
+      if (a.size != b.size)
+        return descending ? b.size < a.size : a.size < b.size;
+      return a.position < b.position;
     });
     for (size_t i = 0; i < keys.size(); ++i)
-      buf[i] = keys[i].second;
+      buf[i] = keys[i].node;
   } else if (column == colName || column == colType || column == colDir) {
     // Text columns: the first sixteen folded bytes of each text as integer keys decide
     // almost every comparison without touching the scattered records.

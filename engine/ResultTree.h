@@ -66,6 +66,9 @@ public:
 
   // The node's record; nullptr for no node.
   Fi* NodeData(PNode n) { return valid(n) ? &rec(n) : nullptr; }
+  // The record of a node known to exist, unchecked: for a thread that reads records
+  // which this tree's own thread leaves alone meanwhile, also while the tree grows.
+  Fi& Record(PNode n) { return rec(n); }
   const Fi* NodeData(PNode n) const { return valid(n) ? &rec(n) : nullptr; }
 
   // For NoNode: the number of top-level nodes.
@@ -147,7 +150,9 @@ public:
 
 private:
   static constexpr PNode Root = 0;
-  static constexpr unsigned ChunkBits = 16;
+  // 2^18 records of any size that is a multiple of 8 fill whole huge pages: no page
+  // is backed half empty.
+  static constexpr unsigned ChunkBits = 18;
   static constexpr uint8_t Used = 1, Initialised = 2, Expanded = 4;
 
   // Links and kind, which every walk reads, apart from the records, which few do:
@@ -162,9 +167,17 @@ private:
     uint8_t flags = 0;
   };
   static constexpr PNode ChunkSize = PNode(1) << ChunkBits;
+  // A chunk's slots come to life when their id is first handed out, so a short list
+  // touches only the pages it uses.
   struct Chunk {
-    Node nodes[ChunkSize];
-    Fi records[ChunkSize];
+    Chunk() {}
+    ~Chunk() {}
+    union {
+      Node nodes[ChunkSize];
+    };
+    union {
+      Fi records[ChunkSize];
+    };
   };
 
   Node& node(PNode n) { return chunks_[n >> ChunkBits]->nodes[n & (ChunkSize - 1)]; }
@@ -207,7 +220,12 @@ private:
     void operator()(Chunk* c) const;
   };
   static std::unique_ptr<Chunk, ChunkDeleter> newChunk();
-  std::vector<std::unique_ptr<Chunk, ChunkDeleter>> chunks_;
+  void destroyRecords();
+  // A table of fixed length: a chunk's place never moves, so that another thread may
+  // reach records while this one adds chunks.
+  static constexpr size_t MaxChunks = size_t(1) << (32 - ChunkBits);
+  std::unique_ptr<std::unique_ptr<Chunk, ChunkDeleter>[]> chunks_;
+  size_t chunkCount_ = 0;
   PNode allocated_ = 0;  // ids below this have been handed out at least once
   PNode freeList_ = NoNode;
   uint32_t count_ = 0;
