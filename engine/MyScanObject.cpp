@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -82,6 +84,9 @@ void TScanObject::Execute() {
                   QCoreApplication::translate("TScanObject", " - Dateien gefunden..."));
     awaitProven(loader, loaded);
     GroupBySize();
+    // Sorting a million sizes leaves tens of megabytes free on the heap; the comparison,
+    // which holds the most, should not start on top of them.
+    malloc_trim(0);
     CompareGroups();
     if (Memory && !Stopped && learnedNew_)
       startSaving();
@@ -239,13 +244,17 @@ void TScanObject::NoteSharedStorage(const Fi& file, uint64_t key) {
 void TScanObject::SortBy(int Column, SortDirection Direction) {
   if (!Tree)
     return;
+  showSortedBy(Column, Direction);
+  Tree->SortByColumn(Column, Direction);
+}
+
+void TScanObject::showSortedBy(int Column, SortDirection Direction) {
   HeaderState& h = Tree->Header;
   h.SortColumn = Column;
   h.Direction = Direction;
   std::fill(h.Images.begin(), h.Images.end(), -1);
   if (Column >= 0 && size_t(Column) < h.Images.size())
     h.Images[size_t(Column)] = Direction == SortDirection::Ascending ? 0 : 1;
-  Tree->SortByColumn(Column, Direction);
 }
 
 void TScanObject::ProtectRows() {

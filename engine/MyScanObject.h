@@ -94,6 +94,8 @@ public:
   void NoteSharedStorage(const Fi& file, uint64_t key);
   // Sorts the tree by a column and shows the sort in the column header.
   void SortBy(int Column, SortDirection Direction);
+  // The header shows the list sorted so, without sorting it.
+  void showSortedBy(int Column, SortDirection Direction);
 
   // Folders whose files are never ticked (none while unset). Their rows are marked at the
   // end of a search and by ProtectRows.

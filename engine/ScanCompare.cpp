@@ -29,13 +29,14 @@ void TScanObject::CompareGroups() {
     const auto it = trusted.find(file.Dir.Device());
     return it != trusted.end() && it->second ? proven_.Find(file) : ProvenClass{};
   };
-  SizeGroups groups;
+  SizeGroups groups(*Tree);
+  groups.Reserve(size_t(std::max<int64_t>(CandidateCount, 0)));
   for (PNode n = Tree->FirstNode(); n != NoNode; n = Tree->NextSiblingOf(n)) {
     if (Tree->GetNodeKind(n) != nkPlain || Tree->ChildCount(n) < 2)
       continue;
     groups.AddGroup(Tree->NodeData(n)->Size);
     for (PNode m = Tree->FirstChildOf(n); m != NoNode; m = Tree->NextSiblingOf(m))
-      groups.AddMember(m, Tree->NodeData(m), provenOf(*Tree->NodeData(m)));
+      groups.AddMember(m, provenOf(*Tree->NodeData(m)));
   }
   groups.Seal();
   if (groups.Count() == 0)

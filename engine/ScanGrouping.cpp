@@ -3,10 +3,32 @@
 #include "engine/MyScanObject.h"
 #include "engine/NodeCompare.h"
 
+#include <algorithm>
+#include <vector>
+
 void TScanObject::GroupBySize() {
-  SortBy(colSize, SortDirection::Ascending);
+  showSortedBy(colSize, SortDirection::Ascending);
   PNodeArray nodes;
-  CollectNodes(nodes, nkPlain);
+  {
+    // The files in order of size, those of one size in the walk's order; sorted as
+    // compact keys, which at a million files needs a third of what sorting the list would.
+    struct Key {
+      int64_t size;
+      uint32_t position;
+      PNode node;
+    };
+    std::vector<Key> keys;
+    keys.reserve(Tree->ChildCount(NoNode));
+    for (PNode n = Tree->FirstNode(); n != NoNode; n = Tree->NextSiblingOf(n))
+      if (Tree->GetNodeKind(n) == nkPlain)
+        keys.push_back({Tree->NodeData(n)->Size, uint32_t(keys.size()), n});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+      return a.size != b.size ? a.size < b.size : a.position < b.position;
+    });
+    nodes.reserve(keys.size());
+    for (const Key& k : keys)
+      nodes.push_back(k.node);
+  }
   if (nodes.size() < 2)
     return;
   int64_t run = 0;

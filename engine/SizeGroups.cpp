@@ -1,6 +1,8 @@
 // The shared layout of the size groups.
 #include "engine/SizeGroups.h"
 
+#include "engine/ResultTree.h"
+
 #include <algorithm>
 
 void SizeGroups::AddGroup(int64_t size) {
@@ -8,13 +10,22 @@ void SizeGroups::AddGroup(int64_t size) {
   starts_.push_back(nodes_.size());
 }
 
-void SizeGroups::AddMember(PNode node, Fi* file, ProvenClass proven) {
+void SizeGroups::Reserve(size_t members) {
+  nodes_.reserve(members);
+}
+
+void SizeGroups::AddMember(PNode node, ProvenClass proven) {
   if (proven && proven_.size() < nodes_.size())
     proven_.resize(nodes_.size());
   nodes_.push_back(node);
-  files_.push_back(file);
   if (proven || !proven_.empty())
     proven_.push_back(proven);
+}
+
+// Through the tree rather than a pointer kept per member: at a million files the
+// pointers alone would be 8 MB.
+Fi* SizeGroups::File(size_t member) const {
+  return &tree_.Record(nodes_[member]);
 }
 
 void SizeGroups::Seal() {

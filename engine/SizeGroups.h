@@ -15,12 +15,19 @@
 #include <mutex>
 #include <vector>
 
+class ResultTree;
+
 class SizeGroups {
 public:
+  // The members' records are read from the tree, which must outlive the groups.
+  explicit SizeGroups(ResultTree& tree) : tree_(tree) {}
+
+  // Room for this many members ahead, so that building does not copy the layout.
+  void Reserve(size_t members);
   // Building, before any comparer runs: a group, then its members.
   void AddGroup(int64_t size);
   // proven: what an earlier search proved of the file, if it may be taken over.
-  void AddMember(PNode node, Fi* file, ProvenClass proven = {});
+  void AddMember(PNode node, ProvenClass proven = {});
   // Ends the building; from here on the layout does not change.
   void Seal();
 
@@ -30,7 +37,7 @@ public:
   // Members of a group are First(group) .. First(group + 1) - 1.
   size_t First(size_t group) const { return starts_[group]; }
   PNode Node(size_t member) const { return nodes_[member]; }
-  Fi* File(size_t member) const { return files_[member]; }
+  Fi* File(size_t member) const;
   ProvenClass Proven(size_t member) const {
     return member < proven_.size() ? proven_[member] : ProvenClass{};
   }
@@ -46,10 +53,10 @@ public:
   void Wake();
 
 private:
+  ResultTree& tree_;
   std::vector<int64_t> sizes_;
   std::vector<size_t> starts_;
   std::vector<PNode> nodes_;
-  std::vector<Fi*> files_;
   std::vector<ProvenClass> proven_;  // up to the last member that has one
   std::vector<int> outcome_;
   std::unique_ptr<std::atomic<bool>[]> finished_;
