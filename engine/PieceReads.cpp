@@ -1,8 +1,10 @@
-// Batched piece reads with a helper thread.
+// Batched piece reads: through io_uring, or shared with a helper thread.
 #include "engine/PieceReads.h"
 
+#include <liburing.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -11,10 +13,36 @@ namespace {
 // cost more than it saves.
 constexpr size_t SharedBatchBytes = size_t(256) << 10;
 
+// Batches up to this size go through the ring; the comparison's batches of first pieces
+// are 64 reads of 4 KiB.
+constexpr size_t RingBatchBytes = size_t(1) << 20;
+constexpr unsigned RingEntries = 64;
+
 std::atomic<PieceReads::ReadFunction> readFunction{nullptr};
+std::atomic<bool> ringAllowed{true};
 }  // namespace
 
-PieceReads::PieceReads() : helper_([this] { run(); }) {}
+struct PieceReads::Ring {
+  io_uring ring{};
+  bool ready = false;
+  Ring() { ready = io_uring_queue_init(RingEntries, &ring, 0) == 0; }
+  ~Ring() {
+    if (ready)
+      io_uring_queue_exit(&ring);
+  }
+};
+
+PieceReads::PieceReads() : pending_(new bool[RingEntries]), helper_([this] { run(); }) {
+  if (ringAllowed.load()) {
+    auto ring = std::make_unique<Ring>();
+    if (ring->ready)
+      ring_ = std::move(ring);
+  }
+}
+
+void PieceReads::SetRingAllowed(bool allowed) {
+  ringAllowed.store(allowed);
+}
 
 PieceReads::~PieceReads() {
   {
@@ -59,6 +87,11 @@ void PieceReads::ReadAll(PieceRead* reads, size_t count) {
   size_t bytes = 0;
   for (size_t i = 0; i < count; ++i)
     bytes += reads[i].length;
+  if (count >= 2 && ring_ && bytes <= RingBatchBytes &&
+      !readFunction.load(std::memory_order_relaxed)) {
+    readInRing(reads, count);
+    return;
+  }
   if (count < 2 || bytes < SharedBatchBytes) {
     for (size_t i = 0; i < count; ++i)
       ReadOne(reads[i]);
@@ -94,4 +127,105 @@ void PieceReads::run() {
     busy_ = false;
     finished_.notify_one();
   }
+}
+
+// Read as ReadOne reads, with the same results: a first round without waiting where a read
+// asks for it, then rounds that wait, each for every read that still lacks bytes.
+void PieceReads::readInRing(PieceRead* reads, size_t count) {
+  for (size_t start = 0; start < count; start += RingEntries) {
+    const size_t n = std::min<size_t>(RingEntries, count - start);
+    PieceRead* part = reads + start;
+    for (size_t i = 0; i < n; ++i) {
+      part[i].done = 0;
+      part[i].waited = part[i].unsupported = false;
+      pending_[i] = part[i].length > 0;
+    }
+    bool noWaitRound = true;
+    while (std::any_of(pending_.get(), pending_.get() + n, [](bool p) { return p; })) {
+      if (!ring_ || !roundInRing(part, n, noWaitRound)) {
+        // The ring failed: whatever is left is read the plain way.
+        for (size_t i = 0; i < n; ++i)
+          if (pending_[i])
+            readRest(part[i]);
+        break;
+      }
+      noWaitRound = false;
+    }
+  }
+}
+
+void PieceReads::readRest(PieceRead& r) {
+  const ReadFunction read = readFunction.load(std::memory_order_relaxed);
+  while (r.done < r.length) {
+    const ssize_t got = (read ? read : ::pread)(r.fd, r.buffer + r.done, r.length - r.done,
+                                                off_t(r.offset + r.done));
+    if (got <= 0) {
+      if (got < 0 && errno == EINTR)
+        continue;
+      break;
+    }
+    r.done += size_t(got);
+  }
+}
+
+// One round: every pending read asked at once. False when the ring cannot go on; reads it
+// never took stay pending, and every read it took has completed.
+bool PieceReads::roundInRing(PieceRead* reads, size_t count, bool noWaitRound) {
+  io_uring* ring = &ring_->ring;
+  unsigned queued = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (!pending_[i])
+      continue;
+    PieceRead& r = reads[i];
+    io_uring_sqe* sqe = io_uring_get_sqe(ring);
+    if (!sqe)
+      break;
+    io_uring_prep_read(sqe, r.fd, r.buffer + r.done, unsigned(r.length - r.done),
+                       uint64_t(r.offset) + r.done);
+    if (noWaitRound && r.noWait)
+      sqe->rw_flags = RWF_NOWAIT;
+    io_uring_sqe_set_data64(sqe, i);
+    ++queued;
+  }
+  int submitted;
+  do
+    submitted = io_uring_submit(ring);
+  while (submitted == -EINTR);
+  const unsigned taken = submitted > 0 ? unsigned(submitted) : 0;
+  for (unsigned seen = 0; seen < taken;) {
+    io_uring_cqe* cqe = nullptr;
+    const int wait = io_uring_wait_cqe(ring, &cqe);
+    if (wait == -EINTR || wait == -EAGAIN)
+      continue;
+    if (wait < 0) {
+      // Unheard of on a working ring; the reads it holds count as failed.
+      ring_.reset();
+      return false;
+    }
+    const size_t i = size_t(io_uring_cqe_get_data64(cqe));
+    const int res = cqe->res;
+    io_uring_cqe_seen(ring, cqe);
+    ++seen;
+    PieceRead& r = reads[i];
+    const bool askedNoWait = noWaitRound && r.noWait;
+    if (res > 0)
+      r.done += size_t(res);
+    if (askedNoWait) {
+      if (res == -EOPNOTSUPP)
+        r.unsupported = true;
+      else if (r.done < r.length)
+        r.waited = true;
+      // Asked again, waiting, as a plain read would be after it.
+      pending_[i] = r.done < r.length;
+    } else {
+      pending_[i] = r.done < r.length && (res > 0 || res == -EINTR);
+    }
+  }
+  if (taken < queued) {
+    // What the ring did not take must never reach the kernel later: the ring goes, and this
+    // reader reads the plain way from now on.
+    ring_.reset();
+    return false;
+  }
+  return true;
 }

@@ -1,12 +1,15 @@
-// Reads a batch of pieces of open files, sharing the work with a helper thread when the
-// batch is large enough to gain: copying from the page cache is most of a warm
-// comparison, and a second core halves it.
+// Reads a batch of pieces of open files. A batch of small pieces goes to the kernel in
+// one io_uring call, which on a cold disk also puts all its reads in flight at once; a
+// batch of large pieces is shared with a helper thread, since copying from the page
+// cache is most of a warm comparison and a second core halves it. Without io_uring
+// (an old kernel, a sandbox that forbids it) every read is a plain pread.
 #pragma once
 
 #include <sys/types.h>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -36,9 +39,16 @@ public:
   // network does; nullptr restores pread.
   using ReadFunction = ssize_t (*)(int fd, void* buffer, size_t length, off_t offset);
   static void SetReadFunction(ReadFunction read);
+  // For tests: readers made from now on read every batch the plain way.
+  static void SetRingAllowed(bool allowed);
+  bool HasRing() const { return ring_ != nullptr; }
 
 private:
+  struct Ring;
   void run();
+  void readInRing(PieceRead* reads, size_t count);
+  bool roundInRing(PieceRead* reads, size_t count, bool noWaitRound);
+  static void readRest(PieceRead& read);
 
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
@@ -46,5 +56,7 @@ private:
   size_t batchCount_ = 0;
   bool busy_ = false;
   bool quit_ = false;
+  std::unique_ptr<Ring> ring_;
+  std::unique_ptr<bool[]> pending_;  // per read of a ring's round: still lacks bytes
   std::thread helper_;
 };
