@@ -99,6 +99,15 @@ ContentComparer::ContentComparer(OpenFiles& files, size_t maxPiece, size_t first
       arena_(HugeBuffer(ReferenceBudget + maxPiece_)),
       batch_(new char[std::max(BatchBytes, maxPiece_)]) {}
 
+ContentComparer::~ContentComparer() {
+  files_.CloseThrough(nullptr);
+}
+
+void ContentComparer::SetDeferredCloses(size_t most) {
+  reads_.SetDeferredCloses(most);
+  files_.CloseThrough(most > 0 ? &reads_ : nullptr);
+}
+
 bool ContentComparer::Cold() const {
   return cold_ > ColdAbove;
 }

@@ -54,10 +54,16 @@ public:
 
   // While reads find the page cache cold, pieces are hinted ahead through readAhead.
   void SetReadAhead(class ReadAhead* readAhead) { readAhead_ = readAhead; }
+  // Up to this many of the files it is done with may stay open until its next batch of
+  // reads closes them in the same call.
+  void SetDeferredCloses(size_t most);
   // True while recent reads had to wait for the disk.
   bool Cold() const;
 
   ContentComparer(OpenFiles& files, size_t maxPiece = size_t(8) << 20, size_t firstPiece = 4096);
+  ~ContentComparer();
+  ContentComparer(const ContentComparer&) = delete;
+  ContentComparer& operator=(const ContentComparer&) = delete;
 
   // Compares files that the walk found with the given size; one outcome per member.
   std::vector<int> Compare(const std::vector<Member>& members, int64_t size, const Hooks& hooks);

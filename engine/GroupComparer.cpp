@@ -16,9 +16,11 @@ FileBudget ShareOpenFiles(uint64_t limit, bool twoWanted, size_t cap) {
   FileBudget b;
   b.ahead = budget >= 4 * Reserve ? size_t(std::min<uint64_t>(budget / 8, 512)) : 0;
   b.two = twoWanted && budget - b.ahead >= 4 * Reserve;
+  const uint64_t comparers = b.two ? 2 : 1;
+  b.closing = budget - b.ahead >= 8 * Reserve ? 32 : 0;
   // Half for files, half for their folders: a folder kept open spares every later file
   // in it the lookup of the whole path.
-  const uint64_t share = (budget - b.ahead) / (b.two ? 2 : 1);
+  const uint64_t share = (budget - b.ahead - comparers * b.closing) / comparers;
   b.each = size_t(std::clamp<uint64_t>(share / 2, 16, cap));
   b.folders = size_t(std::clamp<uint64_t>(share - std::min<uint64_t>(share, b.each), 16, 65536));
   return b;
@@ -31,6 +33,7 @@ GroupComparer::GroupComparer(const FileBudget& budget, size_t maxPiece, size_t f
       files_(budget.each, budget.folders, &readAhead),
       comparer_(files_, maxPiece, firstPiece) {
   comparer_.SetReadAhead(&readAhead);
+  comparer_.SetDeferredCloses(budget.closing);
 }
 
 void GroupComparer::Compare(SizeGroups& groups, size_t group, const ContentComparer::Hooks& hooks) {

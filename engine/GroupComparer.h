@@ -19,6 +19,7 @@ struct FileBudget {
   size_t each;
   size_t folders;
   size_t ahead;
+  size_t closing = 0;  // files each comparer may leave for its next call to close
 };
 FileBudget ShareOpenFiles(uint64_t limit, bool twoWanted, size_t cap);
 

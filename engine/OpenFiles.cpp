@@ -1,6 +1,7 @@
 // Bounded open files for the comparison.
 #include "engine/OpenFiles.h"
 
+#include "engine/PieceReads.h"
 #include "engine/ReadAhead.h"
 
 #include <fcntl.h>
@@ -23,7 +24,7 @@ OpenFiles::~OpenFiles() {
 void OpenFiles::Reset(size_t members) {
   for (Entry& e : entries_)
     if (e.fd >= 0)
-      ::close(e.fd);
+      closeFile(e.fd);
   entries_.assign(members, Entry());
   lru_.clear();
 }
@@ -32,10 +33,17 @@ void OpenFiles::Close(size_t member) {
   Entry& e = entries_[member];
   if (e.fd < 0)
     return;
-  ::close(e.fd);
+  closeFile(e.fd);
   e.fd = -1;
   e.sequential = false;
   lru_.erase(e.lru);
+}
+
+void OpenFiles::closeFile(int fd) {
+  if (closer_)
+    closer_->Close(fd);
+  else
+    ::close(fd);
 }
 
 namespace {

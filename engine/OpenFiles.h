@@ -42,6 +42,9 @@ public:
   // modification and change times.
   bool Unchanged(size_t member, const Fi& file);
   size_t Capacity() const { return capacity_; }
+  // Files are closed through the reader, which may leave them for its next call to close;
+  // nullptr closes them at once.
+  void CloseThrough(class PieceReads* reads) { closer_ = reads; }
 
   // Folders kept open besides the files, at least.
   static constexpr size_t FolderKeep = 16;
@@ -59,6 +62,9 @@ private:
   std::vector<Entry> entries_;
   std::list<size_t> lru_;  // most recently used first
   FolderHandles folders_;
+  class PieceReads* closer_ = nullptr;
+
+  void closeFile(int fd);
 };
 
 // Raises the soft limit of open files to the hard limit; returns the new soft limit.

@@ -17,6 +17,9 @@ constexpr size_t SharedBatchBytes = size_t(256) << 10;
 // are 64 reads of 4 KiB.
 constexpr size_t RingBatchBytes = size_t(1) << 20;
 constexpr unsigned RingEntries = 64;
+// Room in the ring for the reads of one round and the closes that go with them.
+constexpr unsigned RingSlots = 2 * RingEntries;
+constexpr uint64_t CloseTag = ~uint64_t(0);
 
 std::atomic<PieceReads::ReadFunction> readFunction{nullptr};
 std::atomic<bool> ringAllowed{true};
@@ -25,7 +28,7 @@ std::atomic<bool> ringAllowed{true};
 struct PieceReads::Ring {
   io_uring ring{};
   bool ready = false;
-  Ring() { ready = io_uring_queue_init(RingEntries, &ring, 0) == 0; }
+  Ring() { ready = io_uring_queue_init(RingSlots, &ring, 0) == 0; }
   ~Ring() {
     if (ready)
       io_uring_queue_exit(&ring);
@@ -44,7 +47,38 @@ void PieceReads::SetRingAllowed(bool allowed) {
   ringAllowed.store(allowed);
 }
 
+void PieceReads::SetDeferredCloses(size_t most) {
+  deferredCloses_ = std::min<size_t>(most, RingSlots - RingEntries);
+  closes_.reserve(deferredCloses_);
+  while (closes_.size() > deferredCloses_) {
+    ::close(closes_.back());
+    closes_.pop_back();
+  }
+}
+
+void PieceReads::Close(int fd) {
+  if (fd < 0)
+    return;
+  if (!ring_ || deferredCloses_ == 0) {
+    ::close(fd);
+    return;
+  }
+  closes_.push_back(fd);
+  if (closes_.size() >= deferredCloses_)
+    closeDeferred();
+}
+
+// The closes held, in one call of their own.
+void PieceReads::closeDeferred() {
+  if (closes_.empty() || !ring_)
+    return;
+  roundInRing(nullptr, 0, false);
+}
+
 PieceReads::~PieceReads() {
+  closeDeferred();
+  for (int fd : closes_)
+    ::close(fd);
   {
     std::lock_guard lock(mutex_);
     quit_ = true;
@@ -173,6 +207,20 @@ void PieceReads::readRest(PieceRead& r) {
 bool PieceReads::roundInRing(PieceRead* reads, size_t count, bool noWaitRound) {
   io_uring* ring = &ring_->ring;
   unsigned queued = 0;
+  // The closes go first: the ring takes its entries in order, so any it did not take are
+  // the last ones of the list.
+  size_t closes = 0;
+  for (int fd : closes_) {
+    io_uring_sqe* sqe = io_uring_get_sqe(ring);
+    if (!sqe) {
+      ::close(fd);
+      continue;
+    }
+    io_uring_prep_close(sqe, fd);
+    io_uring_sqe_set_data64(sqe, CloseTag);
+    closes_[closes++] = fd;
+    ++queued;
+  }
   for (size_t i = 0; i < count; ++i) {
     if (!pending_[i])
       continue;
@@ -199,13 +247,17 @@ bool PieceReads::roundInRing(PieceRead* reads, size_t count, bool noWaitRound) {
       continue;
     if (wait < 0) {
       // Unheard of on a working ring; the reads it holds count as failed.
+      closes_.clear();
       ring_.reset();
       return false;
     }
-    const size_t i = size_t(io_uring_cqe_get_data64(cqe));
+    const uint64_t tag = io_uring_cqe_get_data64(cqe);
     const int res = cqe->res;
     io_uring_cqe_seen(ring, cqe);
     ++seen;
+    if (tag == CloseTag)
+      continue;  // a descriptor is closed even when close reports an error
+    const size_t i = size_t(tag);
     PieceRead& r = reads[i];
     const bool askedNoWait = noWaitRound && r.noWait;
     if (res > 0)
@@ -221,6 +273,10 @@ bool PieceReads::roundInRing(PieceRead* reads, size_t count, bool noWaitRound) {
       pending_[i] = r.done < r.length && (res > 0 || res == -EINTR);
     }
   }
+  if (taken < closes)
+    for (size_t k = taken; k < closes; ++k)
+      ::close(closes_[k]);
+  closes_.clear();
   if (taken < queued) {
     // What the ring did not take must never reach the kernel later: the ring goes, and this
     // reader reads the plain way from now on.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct PieceRead {
   int fd = -1;
@@ -43,11 +44,18 @@ public:
   static void SetRingAllowed(bool allowed);
   bool HasRing() const { return ring_ != nullptr; }
 
+  // Up to this many descriptors are closed by the call of the next batch instead of a
+  // call each (0: each at once, also where there is no ring). Those it holds are closed
+  // at the latest when it is destroyed.
+  void SetDeferredCloses(size_t most);
+  void Close(int fd);
+
 private:
   struct Ring;
   void run();
   void readInRing(PieceRead* reads, size_t count);
   bool roundInRing(PieceRead* reads, size_t count, bool noWaitRound);
+  void closeDeferred();
   static void readRest(PieceRead& read);
 
   std::mutex mutex_;
@@ -58,5 +66,7 @@ private:
   bool quit_ = false;
   std::unique_ptr<Ring> ring_;
   std::unique_ptr<bool[]> pending_;  // per read of a ring's round: still lacks bytes
+  std::vector<int> closes_;          // descriptors the next call closes
+  size_t deferredCloses_ = 0;
   std::thread helper_;
 };

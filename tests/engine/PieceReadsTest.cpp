@@ -141,3 +141,46 @@ TEST(PieceReads, ATestsReaderIsUsedForEveryRead) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsOpen(int fd) {
+  return ::fcntl(fd, F_GETFD) != -1;
+}
+
+// Files the comparison is done with are closed by the next batch's call, when as many as
+// allowed wait, or when the reader goes; none stays open beyond that.
+TEST(PieceReads, FilesLeftToCloseAreClosedByTheNextCallAtTheLatest) {
+  TempTree tree;
+  const std::string path = tree.File("f", std::string(8192, 'q'));
+  auto openOne = [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); };
+  auto reader = std::make_unique<PieceReads>();
+  if (!reader->HasRing())
+    GTEST_SKIP() << "io_uring is not offered here";
+  reader->SetDeferredCloses(3);
+
+  const int first = openOne(), second = openOne();
+  reader->Close(first);
+  reader->Close(second);
+  EXPECT_TRUE(IsOpen(first) && IsOpen(second));
+  const int reading = openOne();
+  ReadBatch(*reader, {{reading, 0, 4096, true}, {reading, 4096, 4096, true}});
+  EXPECT_FALSE(IsOpen(first) || IsOpen(second));
+
+  // A third waiting close takes the call of its own.
+  const int a = openOne(), b = openOne(), c = openOne();
+  reader->Close(a);
+  reader->Close(b);
+  EXPECT_TRUE(IsOpen(a) && IsOpen(b));
+  reader->Close(c);
+  EXPECT_FALSE(IsOpen(a) || IsOpen(b) || IsOpen(c));
+
+  const int last = openOne();
+  reader->Close(last);
+  EXPECT_TRUE(IsOpen(last));
+  reader.reset();
+  EXPECT_FALSE(IsOpen(last));
+  ::close(reading);
+}
+
+}  // namespace

@@ -130,9 +130,9 @@ TEST(TwoComparers, TheOpenFilesOfTheComparisonFitTheProcessLimit) {
       SCOPED_TRACE(std::to_string(limit) + (wanted ? " two wanted" : " one wanted"));
       const FileBudget b = ShareOpenFiles(limit, wanted, 4096);
       const size_t comparers = b.two ? 2 : 1;
-      // Each comparer's files and folders, the files opened ahead and the folders of the
-      // read-ahead, and a few for the rest of the program.
-      EXPECT_LE(comparers * (b.each + b.folders) + b.ahead + 4 + 16, limit);
+      // Each comparer's files, folders and files left to close, the files opened ahead and
+      // the folders of the read-ahead, and a few for the rest of the program.
+      EXPECT_LE(comparers * (b.each + b.folders + b.closing) + b.ahead + 4 + 16, limit);
       EXPECT_GE(b.folders, OpenFiles::FolderKeep);
       EXPECT_GE(b.each, 16u);
       EXPECT_LE(b.each, 4096u);
