@@ -35,7 +35,6 @@ int main(int argc, char** argv) {
       tree.SetNodeKind(n, nkDuplicate);
       Fi* fi = tree.NodeData(n);
       fi->Name = SharedBytes("IMG_" + std::to_string(g) + (copy ? " (Kopie).jpg" : ".jpg"));
-      fi->ExtLen = 4;
       fi->Dir = dir;
       fi->Size = 1000000 + g;
       fi->Created = fi->Modified = 45000.5;

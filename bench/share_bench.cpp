@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   scan.Execute();
   const double markedSearchSeconds = Since(t0);
   int64_t marked = 0;
-  main->Tree().ForEachNode([&](PNode n) { marked += main->Tree().NodeData(n)->SharedBlocks; });
+  main->Tree().ForEachNode([&](PNode n) { marked += scan.SharesBlocks(*main->Tree().NodeData(n)); });
   // The marking's own share of that search.
   t0 = std::chrono::steady_clock::now();
   scan.Stopped = false;

@@ -164,7 +164,7 @@ void TScanObject::forEachStorage(
       if (fi->Inode == 0)
         continue;
       const FileId id{fi->Dir.Device(), fi->Inode};
-      const auto blocks = fi->SharedBlocks ? sharedStorage_.find(id) : sharedStorage_.end();
+      const auto blocks = sharedStorage_.find(id);
       if (blocks != sharedStorage_.end())
         units.push_back({id.device, blocks->second, true, fi->Size});
       else
@@ -231,6 +231,10 @@ bool TScanObject::TickedOnSharingFileSystem() {
     known.any = at->second;
   });
   return known.any;
+}
+
+bool TScanObject::SharesBlocks(const Fi& file) const {
+  return file.Inode != 0 && sharedStorage_.count(FileId{file.Dir.Device(), file.Inode}) > 0;
 }
 
 void TScanObject::NoteSharedStorage(const Fi& file, uint64_t key) {

@@ -92,6 +92,8 @@ public:
   // Where the file's blocks lie when it shares them (SharedStorageKey), as last asked;
   // 0 forgets it. Taken by the figures.
   void NoteSharedStorage(const Fi& file, uint64_t key);
+  // The file system reported blocks of the file shared with other files (reflinks).
+  bool SharesBlocks(const Fi& file) const;
   // Sorts the tree by a column and shows the sort in the column header.
   void SortBy(int Column, SortDirection Direction);
   // The header shows the list sorted so, without sorting it.

@@ -68,17 +68,19 @@ struct Fi {
   // the file (the walk's until then). No program can set it back, so a file whose contents
   // changed under a restored modification time still shows as changed.
   int64_t Changed = 0;
-  int32_t ImageIndex = 0;  // cached icon, -1 until looked up
-  uint16_t ExtLen = 0;     // the extension is the last ExtLen bytes of Name
-  // The file system reported blocks of the file shared with other files (reflinks).
-  bool SharedBlocks = false;
 
-  std::string_view Ext() const { return Name.view().substr(Name.size() - ExtLen); }
+  // The extension of a file's name; rows that are no file show none (see TypeText).
+  std::string_view Ext() const;
   std::string Path() const;
 };
+// A list of a million files holds a million of these: every byte counts a megabyte.
+static_assert(sizeof(Fi) == 72);
 
 // The extension of a name: from its last dot to the end, dot included; empty without a dot.
 std::string_view ExtensionOf(std::string_view name);
+inline std::string_view Fi::Ext() const {
+  return ExtensionOf(Name.view());
+}
 
 // Text for the user from file-system bytes, complete and unambiguous: UTF-8 as it is;
 // where the bytes are not all printable UTF-8, control and direction characters show as

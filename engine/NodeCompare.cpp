@@ -28,6 +28,18 @@ int CompareTimes(TDateTime a, TDateTime b) {
   return d < 0 ? -1 : 1;
 }
 
+std::string_view TypeText(const Fi& record, NodeKind kind) {
+  switch (kind) {
+  case nkGroup:
+  case nkDeniedGroup:
+  case nkFolderGroup:
+  case nkFolderCopy:
+    return {};
+  default:
+    return record.Ext();
+  }
+}
+
 int CompareColumns(const Fi& a, const Fi& b, int column) {
   switch (column) {
   case colName:

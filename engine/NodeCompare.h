@@ -23,3 +23,6 @@ int CompareText(std::string_view a, std::string_view b);
 // Equal when less than a millisecond apart, else -1 or 1.
 int CompareTimes(TDateTime a, TDateTime b);
 int CompareColumns(const Fi& a, const Fi& b, int column);
+// The type column's text of a row: a file's extension; headers and folders have none,
+// whatever their names hold.
+std::string_view TypeText(const Fi& record, NodeKind kind);

@@ -86,7 +86,6 @@ ProofOutcome ProveSavedResult(SavedResult& result, const std::atomic<bool>& stop
         continue;
       proven[firstOf[order[i].group] + order[i].member] = 1;
       memberOf(order[i]).SharedStorage = SharedStorage(folder, file, mayShare);
-      file.SharedBlocks = memberOf(order[i]).SharedStorage != 0;
     }
   };
   // A few threads, each on folders of its own: with a cold cache the disk then reads

@@ -282,7 +282,9 @@ void ResultTree::sortChildren(PNode parent, int column, SortDirection direction,
     };
     auto text = [&](PNode n) {
       const Fi& f = rec(n);
-      return column == colName ? f.Name.view() : column == colType ? f.Ext() : f.Dir.view();
+      return column == colName   ? f.Name.view()
+             : column == colType ? TypeText(f, node(n).kind)
+                                 : f.Dir.view();
     };
     std::vector<Key> keys;
     keys.reserve(buf.size());

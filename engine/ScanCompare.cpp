@@ -231,7 +231,6 @@ void TScanObject::MarkSharedBlocks() {
       continue;
     for (PNode n = Tree->FirstChildOf(g); n != NoNode; n = Tree->NextSiblingOf(n)) {
       Fi* fi = Tree->NodeData(n);
-      fi->SharedBlocks = false;
       const auto known = mayShare.find(fi->Dir.Device());
       if (Tree->GetNodeKind(n) != nkDuplicate || (known != mayShare.end() && !known->second))
         continue;
@@ -250,7 +249,6 @@ void TScanObject::MarkSharedBlocks() {
       const uint64_t key = fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && IsSameFile(st, *fi)
                                ? SharedStorageKey(fd.Get())
                                : 0;
-      fi->SharedBlocks = key != 0;
       NoteSharedStorage(*fi, key);
     }
   }

@@ -60,8 +60,6 @@ void TScanObject::AddSizeGroup(const PNodeArray& Nodes, int64_t Count, int64_t L
   for (int64_t i = Last - Count; i <= Last; ++i) {
     const PNode member = Nodes[size_t(i)];
     Tree->MoveUnder(member, header);
-    Fi* fi = Tree->NodeData(member);
-    fi->ExtLen = uint16_t(ExtensionOf(fi->Name.view()).size());
     Tree->SetNodeKind(member, nkCandidate);
     ++CandidateCount;
   }

@@ -113,7 +113,6 @@ int64_t TScanObject::ShowSaved(SavedResult Result) {
       Fi* fi = Tree->NodeData(n);
       *fi = std::move(member.Record);
       NoteSharedStorage(*fi, member.SharedStorage);
-      fi->ExtLen = uint16_t(ExtensionOf(fi->Name.view()).size());
       Tree->SetNodeKind(n, nkDuplicate);
       Tree->SetCheckType(n, ctCheckBox);
       if (member.Ticked)

@@ -175,7 +175,6 @@ bool RemovalPlan::Share(PNode file, Refusal& why) {
   if (target == NoNode)
     return false;
   for (const auto& [row, key] : {std::pair{file, shared.file}, std::pair{target, shared.target}}) {
-    tree_.NodeData(row)->SharedBlocks = key != 0;
     scan_.NoteSharedStorage(*tree_.NodeData(row), key);
   }
   return true;
@@ -352,8 +351,6 @@ RemovalPlan::FolderOutcome RemovalPlan::ShareFolder(PNode row) {
       return false;
     for (const auto& [record, key] : {std::pair{&file, shared.file}, std::pair{&kept, shared.target}}) {
       scan_.NoteSharedStorage(*record, key);
-      if (const PNode row = RowOf(*record); row != NoNode)
-        tree_.NodeData(row)->SharedBlocks = key != 0;
     }
     return true;
   });

@@ -90,13 +90,16 @@ int TResultListView::ListViewGetImageIndex(PNode node, int column) {
   Fi* fi = tree_.NodeData(node);
   if (column != colName || !fi)
     return -1;
-  if (fi->ImageIndex == -1) {
+  if (icons_.size() <= node)
+    icons_.resize(size_t(node) + 1, -1);
+  int& icon = icons_[node];
+  if (icon == -1) {
     const NodeKind kind = tree_.GetNodeKind(node);
-    fi->ImageIndex = kind == nkFolderGroup ? FolderCopiesIconIndex()
-                     : kind == nkGroup || kind == nkDeniedGroup ? SystemIconIndex(WindowsDir())
-                                                                 : SystemIconIndex(fi->Path());
+    icon = kind == nkFolderGroup ? FolderCopiesIconIndex()
+           : kind == nkGroup || kind == nkDeniedGroup ? SystemIconIndex(WindowsDir())
+                                                       : SystemIconIndex(fi->Path());
   }
-  return fi->ImageIndex;
+  return icon;
 }
 
 bool TResultListView::LinkedToAnother(PNode node) const {
@@ -117,7 +120,7 @@ bool TResultListView::LinkedToAnother(PNode node) const {
 
 bool TResultListView::SharesBlocks(PNode node) const {
   const Fi* fi = tree_.NodeData(node);
-  return fi && tree_.GetNodeKind(node) == nkDuplicate && fi->SharedBlocks;
+  return fi && tree_.GetNodeKind(node) == nkDuplicate && scan_.SharesBlocks(*fi);
 }
 
 PNode TResultListView::SeenTwiceAs(PNode node, DistinctStorage& storage, SameStorage& how) const {
@@ -224,8 +227,8 @@ void TResultListView::ListViewHeaderClick(int column) {
 }
 
 void TResultListView::ListViewInitNode(PNode node) {
-  if (Fi* fi = tree_.NodeData(node))
-    fi->ImageIndex = -1;
+  if (node < icons_.size())
+    icons_[node] = -1;
 }
 
 void TResultListView::ListViewDblClick() {

@@ -8,6 +8,7 @@
 #include "windows/Forms.h"
 
 #include <functional>
+#include <vector>
 
 class DistinctStorage;
 class TreeList;
@@ -56,4 +57,7 @@ private:
   TreeList& list_;
   TScanObject& scan_;
   TForms& forms_;
+  // Each row's icon by node, -1 until looked up; kept here rather than in the records,
+  // of which a search holds millions, most never shown.
+  std::vector<int> icons_;
 };

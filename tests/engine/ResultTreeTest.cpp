@@ -53,7 +53,6 @@ TEST(ResultTree, NewNodesStartEmpty) {
   EXPECT_TRUE(fi->Name.empty());
   EXPECT_TRUE(fi->Dir.empty());
   EXPECT_EQ(fi->Size, 0);
-  EXPECT_EQ(fi->ImageIndex, 0);
   EXPECT_EQ(t.GetNodeKind(n), nkPlain);
   EXPECT_EQ(t.GetCheckType(n), ctNone);
   EXPECT_EQ(t.NodeData(NoNode), nullptr);
@@ -161,6 +160,31 @@ TEST(ResultTree, SortIsStableInBothDirectionsAndKeepsChildrenUnderParents) {
   EXPECT_EQ(Walk(t), "b1 b2 b3 a1 x z y a2 ");
 }
 
+// Files sort by the extension of their names; headers and folders show no type, so a
+// dot in their names (the denied files' header, a folder "photos.2024") moves nothing.
+TEST(ResultTree, SortByTypeLooksAtFilesOnly) {
+  ResultTree t;
+  auto add = [&](PNode parent, const char* name, NodeKind kind) {
+    const PNode n = Add(t, parent, name, 1);
+    t.SetNodeKind(n, kind);
+    return n;
+  };
+  const PNode group = add(NoNode, "", nkGroup);
+  add(NoNode, "Zugriff verweigert.", nkDeniedGroup);
+  add(NoNode, "", nkGroup);
+  const PNode folders = add(NoNode, "", nkFolderGroup);
+  add(folders, "music.a", nkFolderCopy);
+  add(folders, "photos.2024", nkFolderCopy);
+  add(group, "x.zip", nkDuplicate);
+  add(group, "y.abc", nkDuplicate);
+  add(group, "z", nkDuplicate);
+
+  t.SortByColumn(colType, SortDirection::Ascending);
+  EXPECT_EQ(Children(t, NoNode), "  Zugriff verweigert.  ");
+  EXPECT_EQ(Children(t, folders), "music.a photos.2024 ");
+  EXPECT_EQ(Children(t, group), "z y.abc x.zip ");
+}
+
 TEST(ResultTree, LongSortedListsWalkInTheSameOrderBothWays) {
   ResultTree t;
   for (int i = 0; i < 600; ++i) {
@@ -217,16 +241,17 @@ TEST(ResultTree, RowsFollowStructureChanges) {
 TEST(ResultTree, InitNotificationRunsOncePerNode) {
   ResultTree t;
   int inits = 0;
+  PNode seen = NoNode;
   t.OnInitNode = [&](PNode n) {
     ++inits;
-    t.NodeData(n)->ImageIndex = -1;
+    seen = n;
   };
   const PNode n = t.AppendChild();
   EXPECT_EQ(inits, 0);
   t.EnsureInit(n);
   t.EnsureInit(n);
   EXPECT_EQ(inits, 1);
-  EXPECT_EQ(t.NodeData(n)->ImageIndex, -1);
+  EXPECT_EQ(seen, n);
 }
 
 TEST(ScanObjectQueries, EmptyTree) {

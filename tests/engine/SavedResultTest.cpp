@@ -91,7 +91,7 @@ TEST(SavedResult, ShownAgainAsTheSearchLeftItWithTheProtectionOfNow) {
     for (PNode n = t.FirstChildOf(g); n != NoNode; n = t.NextSiblingOf(n)) {
       EXPECT_EQ(t.GetNodeKind(n), nkDuplicate);
       EXPECT_EQ(t.NodeData(n)->Size, t.NodeData(g)->Size);
-      EXPECT_EQ(t.NodeData(n)->ExtLen, 4);
+      EXPECT_EQ(t.NodeData(n)->Ext().size(), 4u);
     }
   }
   EXPECT_EQ(t.GetCheckState(RowOf(t, first.path("a/gross.bin"))), csCheckedNormal);

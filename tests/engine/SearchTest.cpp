@@ -48,7 +48,6 @@ TEST(SearchPhases, TreeShapeAfterWalkSizeGroupingAndComparison) {
     EXPECT_EQ(s.tree.ChildCount(n), 0u);
     EXPECT_EQ(fi->Dir.view(), s.RootOf(i).toStdString());
     EXPECT_EQ(fi->Size, walkSizes[i]);
-    EXPECT_TRUE(fi->Ext().empty()) << fi->Name.view();
     EXPECT_NE(fi->Modified, 0);
   }
 
@@ -554,7 +553,6 @@ TEST(Walk, ListsRegularFilesOnlyWithoutFollowingLinks) {
     EXPECT_EQ(s.tree.GetNodeKind(n), nkPlain);
     EXPECT_EQ(s.tree.ChildCount(n), 0u);
     EXPECT_EQ(fi->Dir.view().back(), '/');
-    EXPECT_TRUE(fi->Ext().empty());
   }
   // Sizes tell the files apart: 1 .. 4 bytes as written above.
   std::vector<int64_t> sizes;

@@ -30,7 +30,6 @@ protected:
     t.SetNodeKind(n, kind);
     Fi* fi = t.NodeData(n);
     fi->Name = SharedBytes(name);
-    fi->ExtLen = static_cast<uint16_t>(ExtensionOf(name).size());
     fi->Dir = SharedFolder(dir);
     fi->Size = size;
     fi->Created = 43551.5;          // 27.03.2019, 12:00:00
