@@ -105,16 +105,7 @@ void PieceReads::ReadOne(PieceRead& r) {
     else if (r.done < r.length)
       r.waited = true;
   }
-  while (r.done < r.length) {
-    const ssize_t got = (read ? read : ::pread)(r.fd, r.buffer + r.done, r.length - r.done,
-                                                off_t(r.offset + r.done));
-    if (got <= 0) {
-      if (got < 0 && errno == EINTR)
-        continue;
-      break;
-    }
-    r.done += size_t(got);
-  }
+  readRest(r);
 }
 
 void PieceReads::ReadAll(PieceRead* reads, size_t count) {
