@@ -1,5 +1,5 @@
 // Safe access to recorded files.
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 
 #include "engine/NodeCompare.h"
 

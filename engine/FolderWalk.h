@@ -5,7 +5,7 @@
 // walker from the first entry to the last would have told it.
 #pragma once
 
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 #include "engine/MyFunctions.h"
 #include "engine/MyStructs.h"
 

@@ -7,7 +7,7 @@
 #include "engine/ProgressDisplay.h"
 #include "engine/ProtectedFolders.h"
 #include "engine/ReadAhead.h"
-#include "engine/SharedBlocks.h"
+#include "engine/ReflinkQuery.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 // recently used one is closed. A reopened file must still be the same file.
 #pragma once
 
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 
 #include <sys/stat.h>
 

@@ -4,7 +4,7 @@
 // here instead of opening the file again, so a hint costs no second open.
 #pragma once
 
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 
 #include <sys/stat.h>
 

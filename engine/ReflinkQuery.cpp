@@ -1,5 +1,5 @@
-// Shared blocks through statfs and FIEMAP.
-#include "engine/SharedBlocks.h"
+// Whether files share blocks, asked through statfs and FIEMAP.
+#include "engine/ReflinkQuery.h"
 
 #include <linux/fiemap.h>
 #include <linux/fs.h>

@@ -1,8 +1,8 @@
 // Proof of a saved result.
 #include "engine/ResultProof.h"
 
-#include "engine/FoundFiles.h"
-#include "engine/SharedBlocks.h"
+#include "engine/FileIdentity.h"
+#include "engine/ReflinkQuery.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

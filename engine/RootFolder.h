@@ -3,7 +3,7 @@
 // the real path comes out, and a mount that may hang can be left untouched.
 #pragma once
 
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 
 #include <string>
 #include <string_view>

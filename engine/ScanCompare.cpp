@@ -5,7 +5,7 @@
 #include "engine/MountInfo.h"
 #include "engine/MyScanObject.h"
 #include "engine/ReadAhead.h"
-#include "engine/SharedBlocks.h"
+#include "engine/ReflinkQuery.h"
 #include "engine/SizeGroups.h"
 
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 #include "engine/MyScanObject.h"
 
 #include "engine/FolderWalk.h"
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 #include "engine/MountInfo.h"
 #include "engine/MyFunctions.h"
 #include "engine/RootFolder.h"

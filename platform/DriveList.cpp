@@ -1,5 +1,5 @@
-// Mount table: /proc/self/mountinfo read as a list of drives.
-#include "platform/MountTable.h"
+// The drive list: /proc/self/mountinfo read as the drives a search can cover.
+#include "platform/DriveList.h"
 
 #include "engine/MountInfo.h"
 
@@ -69,7 +69,7 @@ bool IsPseudo(std::string_view type) {
 
 // 0 for a mount that is no drive.
 uint32_t DriveTypeOf(const std::string& type, const std::string& source,
-                     const std::string& mountPoint, const MountTable& table) {
+                     const std::string& mountPoint, const DriveList& table) {
   if (IsPseudo(type))
     return 0;
   if (IsNetworkFileSystem(type, source))
@@ -181,15 +181,15 @@ int64_t SystemCapacityOf(const std::string& mountPoint) {
 
 }  // namespace
 
-MountTable::MountTable()
+DriveList::DriveList()
     : ReadTable(MountInfo::ReadText),
       IsRemovable(SystemIsRemovable),
       LabelOf(SystemLabelOf),
       IsFolder(SystemIsFolder),
       CapacityOf(SystemCapacityOf) {}
 
-MountTable MountTable::Fake(std::string mountinfo) {
-  MountTable table;
+DriveList DriveList::Fake(std::string mountinfo) {
+  DriveList table;
   table.ReadTable = [text = std::move(mountinfo)] { return text; };
   table.IsRemovable = [](const std::string&) { return false; };
   table.LabelOf = [](const std::string&) { return QString(); };
@@ -198,11 +198,11 @@ MountTable MountTable::Fake(std::string mountinfo) {
   return table;
 }
 
-std::vector<MountEntry> MountTable::Drives() const {
+std::vector<MountEntry> DriveList::Drives() const {
   return Parse(ReadTable ? ReadTable() : std::string());
 }
 
-std::vector<MountEntry> MountTable::Parse(std::string_view mountinfo) const {
+std::vector<MountEntry> DriveList::Parse(std::string_view mountinfo) const {
   // One entry per mount point; a later mount over the same point hides the earlier one.
   std::map<std::string, MountEntry, decltype(&MountPointLess)> byPoint(&MountPointLess);
   const MountInfo mounts(mountinfo);

@@ -27,13 +27,13 @@ struct MountEntry {
   bool MayHang = false;
 };
 
-class MountTable {
+class DriveList {
 public:
   // Everything is read from the running system.
-  MountTable();
+  DriveList();
   // A table that reads mountinfo text and nothing else: no device is removable or has a
   // label, every mount point is a folder, no size is known.
-  static MountTable Fake(std::string mountinfo);
+  static DriveList Fake(std::string mountinfo);
 
   // The drives of the table: unique mount points in path order, pseudo file systems
   // left out.

@@ -3,7 +3,7 @@
 
 #include "engine/FolderIndex.h"
 
-#include "engine/SharedBlocks.h"
+#include "engine/ReflinkQuery.h"
 #include "platform/FileReasons.h"
 #include "platform/Reflink.h"
 

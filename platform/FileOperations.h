@@ -6,7 +6,7 @@
 // last moment is seen and put back instead of lost.
 #pragma once
 
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 #include "engine/MyStructs.h"
 #include "platform/FileReasons.h"
 #include "platform/FileSteps.h"

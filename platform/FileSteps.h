@@ -4,7 +4,7 @@
 // file renamed over that name in the last moment is seen and put back.
 #pragma once
 
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 #include "engine/MyStructs.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "../support/FileRecord.h"
 #include "SearchFixture.h"
 #include "engine/ContentComparer.h"
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 #include "engine/PieceReads.h"
 
 #include <dirent.h>

@@ -3,7 +3,7 @@
 // root and the mkfs programs; skipped otherwise.
 #include "../support/LoopMount.h"
 #include "../support/TempTree.h"
-#include "engine/SharedBlocks.h"
+#include "engine/ReflinkQuery.h"
 #include "platform/Reflink.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "../support/FileRecord.h"
 #include "../support/LoopMount.h"
 #include "../support/TempTree.h"
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 #include "platform/FileSteps.h"
 #include "platform/Trash.h"
 

@@ -1,7 +1,7 @@
 // What other programs do to a file behind the program's back, for tests.
 #pragma once
 
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 
 #include <gtest/gtest.h>
 

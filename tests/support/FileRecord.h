@@ -2,7 +2,7 @@
 // directly.
 #pragma once
 
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 #include "engine/MyFunctions.h"
 #include "engine/MyStructs.h"
 

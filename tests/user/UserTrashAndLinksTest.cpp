@@ -4,7 +4,7 @@
 #include "../support/LoopMount.h"
 #include "../support/TempTree.h"
 #include "UserSession.h"
-#include "engine/SharedBlocks.h"
+#include "engine/ReflinkQuery.h"
 #include "platform/TreeList.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"

@@ -6,7 +6,7 @@
 #include "engine/MountInfo.h"
 #include "engine/MyScanObject.h"
 #include "engine/ProgressDisplay.h"
-#include "platform/MountTable.h"
+#include "platform/DriveList.h"
 #include "platform/TreeList.h"
 #include "windows/f_Main.h"
 #include "windows/f_SearchDialog.h"
@@ -103,14 +103,14 @@ const char* const SampleTable =
 
 struct Probed {
   std::shared_ptr<std::set<std::string>> touched;  // mount points asked about
-  MountTable table;
+  DriveList table;
 };
 
 // A table whose answers are made up: /dev/sdb1 is removable, /dev/sdc1 is called
 // "Daten", /etc/hostname is a file, every folder holds 1000 bytes.
 Probed SampleProbes(std::string text) {
   auto touched = std::make_shared<std::set<std::string>>();
-  MountTable table = MountTable::Fake(std::move(text));
+  DriveList table = DriveList::Fake(std::move(text));
   table.IsRemovable = [](const std::string& device) { return device == "/dev/sdb1"; };
   table.LabelOf = [](const std::string& device) {
     return device == "/dev/sdc1" ? QStringLiteral("Daten") : QString();
@@ -126,7 +126,7 @@ Probed SampleProbes(std::string text) {
   return {touched, table};
 }
 
-TEST(MountTable, ListsDrivesInMountPointOrderWithTheirTypes) {
+TEST(DriveList, ListsDrivesInMountPointOrderWithTheirTypes) {
   Probed p = SampleProbes(SampleTable);
   std::vector<std::pair<std::string, uint32_t>> got;
   for (const MountEntry& e : p.table.Drives())
@@ -151,7 +151,7 @@ TEST(MountTable, ListsDrivesInMountPointOrderWithTheirTypes) {
   EXPECT_EQ(got, expected);
 }
 
-TEST(MountTable, NeverTouchesNetworkOrFuseMountsAndReadsTheRestSafely) {
+TEST(DriveList, NeverTouchesNetworkOrFuseMountsAndReadsTheRestSafely) {
   Probed p = SampleProbes(SampleTable);
   const std::vector<MountEntry> drives = p.table.Drives();
   for (const char* point : {"/home/anna/remote", "/home/anna/vault", "/mnt/nas", "/mnt/share",
@@ -167,7 +167,7 @@ TEST(MountTable, NeverTouchesNetworkOrFuseMountsAndReadsTheRestSafely) {
   EXPECT_EQ(drives[10].Source, "//server/share two");
 }
 
-TEST(MountTable, DecodesOctalEscapesOnly) {
+TEST(DriveList, DecodesOctalEscapesOnly) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"/mnt/a\\040b", "/mnt/a b"},     {"/mnt/a\\134\\011\\012", "/mnt/a\\\t\n"},
       {"/mnt/a\\08", "/mnt/a\\08"},  // 8 is no octal digit
@@ -208,10 +208,10 @@ protected:
     recorder.scan = scan;
     recorder.form = form;
     scan->SetDisplay(&recorder);
-    form->Mounts = MountTable::Fake("");
+    form->Mounts = DriveList::Fake("");
   }
 
-  void UseTable(std::string text) { form->Mounts = MountTable::Fake(std::move(text)); }
+  void UseTable(std::string text) { form->Mounts = DriveList::Fake(std::move(text)); }
 
   void Show() {
     form->show();

@@ -3,7 +3,7 @@
 // while both are the files the search found.
 #include "../support/LoopMount.h"
 #include "MarkingFixture.h"
-#include "engine/SharedBlocks.h"
+#include "engine/ReflinkQuery.h"
 #include "windows/f_Sum.h"
 
 #include <QPlainTextEdit>
