@@ -2,7 +2,7 @@
 // default programs, and the program's own windows where the desktop has none.
 #include "platform/MyShell.h"
 
-#include "engine/FoundFiles.h"
+#include "engine/FileIdentity.h"
 #include "engine/MyStructs.h"
 #include "platform/DesktopApplications.h"
 #include "platform/ImageList.h"
@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int ShellSuccess = 42;  // any value above 32 means success
+constexpr int ShellSuccess = ShellOpenFailedAtMost + 10;
 constexpr int ShellFileNotFound = 2;
 
 const QString FileManagerService = QStringLiteral("org.freedesktop.FileManager1");
@@ -327,7 +327,7 @@ bool ListedAsFile(const std::string& path) {
   return file;
 }
 
-int ShellOpen(const std::string& target, const QString& /*parameters*/) {
+int ShellOpen(const std::string& target) {
   if (IsDirectory(target))
     return Desktop().ShowFolder(target) ? ShellSuccess : 0;
   if (FileExistsW(target))
@@ -412,5 +412,3 @@ QString FileUrlOf(const std::string& path) {
     absolute = QFile::encodeName(QDir::currentPath()) + '/' + absolute;
   return QStringLiteral("file://") + QString::fromLatin1(absolute.toPercentEncoding("/"));
 }
-
-void InstallHandCursor() {}

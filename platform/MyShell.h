@@ -31,6 +31,8 @@ constexpr int IDNO = 7;
 
 // ShellOpen's answer when the desktop has no program for the file's type.
 constexpr int SE_ERR_NOASSOC = 31;
+// ShellOpen's answers up to this one are failures; above it the target was opened.
+constexpr int ShellOpenFailedAtMost = 32;
 
 // What the shell routines ask of the desktop. The program uses the real desktop; tests
 // install their own to answer message boxes and to see what would have been started.
@@ -87,11 +89,11 @@ bool FileExistsW(const std::string& path);
 // FileExistsW's last resort: true when the path's folder lists the name as something
 // other than a folder.
 bool ListedAsFile(const std::string& path);
-// Opens target (a file, a folder, a web address); above 32 on success, SE_ERR_NOASSOC
-// when the desktop has no program for it, 2 when it does not exist, 0 for other
-// failures. parameters are kept for the callers' sake and ignored: the desktop's
-// default programs take no argument text.
-int ShellOpen(const std::string& target, const QString& parameters = QString());
+// Opens target (a file, a folder, a web address); above ShellOpenFailedAtMost on success,
+// SE_ERR_NOASSOC when the desktop has no program for it, 2 when it does not exist, 0 for
+// other failures. The desktop's default programs take no argument text, so unlike its
+// Windows namesake it has no parameters.
+int ShellOpen(const std::string& target);
 // Opens a file with its program, or lets the user choose one; reports a missing file.
 void OpenFile(const std::string& path);
 void OpenWith(const std::string& path);
@@ -112,6 +114,3 @@ int MsgBox(const QString& text, const QString& caption, int flags);
 QString FileNameOf(const std::string& path);
 // The file:// address of a path, its bytes percent-encoded so that any name survives.
 QString FileUrlOf(const std::string& path);
-// Qt already takes the pointing hand from the desktop's cursor theme, so there is nothing
-// to replace; kept so that start-up reads like the other platforms.
-void InstallHandCursor();

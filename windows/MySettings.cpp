@@ -556,8 +556,9 @@ bool StoreSettings(TForms& forms) {
     if (RegistryKey* key = store.OpenKey(MainKey, true)) {
       const int state = main.GetWindowState();
       // The bounds to keep are the normal ones, also of a maximised window.
-      const QRect bounds = state == 1 ? main.normalGeometry() : main.geometry();
-      if (state == 1)
+      const QRect bounds =
+          state == TMainForm::WindowMaximised ? main.normalGeometry() : main.geometry();
+      if (state == TMainForm::WindowMaximised)
         main.showNormal();
       key->WriteInteger(QStringLiteral("Width"), bounds.width());
       key->WriteInteger(QStringLiteral("Height"), bounds.height());

@@ -34,18 +34,23 @@ private:
 };
 }  // namespace showformlazy_detail
 
-// Modes: 0 hides, 1 shows modally and returns once the window is hidden, 5 shows without
-// blocking (an open window comes to the front); any other mode only creates the window.
+// Modes, numbered as the Windows show commands they stand for: hide, show modally (returns
+// once the window is hidden), show without blocking (an open window comes to the front).
+// Any other mode only creates the window.
+constexpr int LazyHide = 0;
+constexpr int LazyShowModal = 1;
+constexpr int LazyShow = 5;
+
 template <class T, class... Args>
 T* ShowFormLazy(std::unique_ptr<T>& form, int mode, QWidget* owner, Args&&... args) {
   if (!form)
     form.reset(TTntSubForm::Make<T>(owner, std::forward<Args>(args)...));
   T* window = form.get();
   switch (mode) {
-  case 0:
+  case LazyHide:
     window->hide();
     break;
-  case 1: {
+  case LazyShowModal: {
     // Modality only takes effect when a window is shown, so an open one is shown anew.
     const Qt::WindowModality before = window->windowModality();
     if (window->isVisible())
@@ -61,7 +66,7 @@ T* ShowFormLazy(std::unique_ptr<T>& form, int mode, QWidget* owner, Args&&... ar
     window->setWindowModality(before);
     break;
   }
-  case 5:
+  case LazyShow:
     window->show();
     window->raise();
     window->activateWindow();

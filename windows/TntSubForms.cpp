@@ -17,6 +17,14 @@ TTntSubForm::TTntSubForm(QWidget* owner) : QWidget(nullptr, Qt::Dialog), owner_(
   connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
+void TTntSubForm::SetUpDialog(const QString& name, const QString& title) {
+  CentreOverOwnerOnFirstShow();
+  setObjectName(name);
+  setWindowTitle(title);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+}
+
 void TTntSubForm::showEvent(QShowEvent* event) {
   // A spontaneous show is a restore from the taskbar, not an opening of the window.
   if (!event->spontaneous()) {

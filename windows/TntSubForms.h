@@ -29,6 +29,9 @@ protected:
   // Centres the window over its owner the first time it is shown; afterwards it stays
   // where the user left it. For windows that are designed so.
   void CentreOverOwnerOnFirstShow() { centreOnFirstShow_ = true; }
+  // The start of a designed dialog: its object name and title, a dialog's frame with a
+  // close button that stays above the main window, and its first place over the owner.
+  void SetUpDialog(const QString& name, const QString& title);
   QWidget* Owner() const { return owner_; }
   void showEvent(QShowEvent* event) override;
 

@@ -46,7 +46,8 @@ public:
   void StatusbarTell(const QString& text);
   // A search or a saved result is shown: the figures, and whether the list is complete.
   void SearchEnded();
-  // 0 normal, 1 maximised, 2 minimised.
+  // As the settings store them.
+  static constexpr int WindowNormal = 0, WindowMaximised = 1, WindowMinimised = 2;
   int GetWindowState() const;
   // Normal at once; maximised and minimised once the window is on screen. Others: nothing.
   void SetWindowState(int State);

@@ -384,19 +384,19 @@ void TMainForm::OnIdle() {
 
 int TMainForm::GetWindowState() const {
   if (isMinimized())
-    return 2;
-  return isMaximized() ? 1 : 0;
+    return WindowMinimised;
+  return isMaximized() ? WindowMaximised : WindowNormal;
 }
 
 void TMainForm::SetWindowState(int State) {
   switch (State) {
-  case 0:
+  case WindowNormal:
     showNormal();
     break;
-  case 1:
+  case WindowMaximised:
     QTimer::singleShot(0, this, [this] { showMaximized(); });
     break;
-  case 2:
+  case WindowMinimised:
     QTimer::singleShot(0, this, [this] { showMinimized(); });
     break;
   default:
@@ -424,7 +424,7 @@ void TMainForm::ShowOptions() {
 }
 
 void TMainForm::HomepageClick() {
-  if (ShellOpen(TAVINOR_HOMEPAGE) <= 32)
+  if (ShellOpen(TAVINOR_HOMEPAGE) <= ShellOpenFailedAtMost)
     MsgBox(tr("Die Tavinor-Homepage konnte nicht geöffnet werden, weil kein "
               "Webbrowser zur Verfügung steht. Die Adresse lautet:\r\n\r\n%1")
                .arg(QStringLiteral(TAVINOR_HOMEPAGE)),

@@ -14,11 +14,11 @@
 
 void TMainForm::SummaryClick() {
   // Shown and filled within the one click, so the window never appears with old figures.
-  ShowFormLazy(SumForm, 5, this)->Fill(*scanObject_);
+  ShowFormLazy(SumForm, LazyShow, this)->Fill(*scanObject_);
 }
 
 void TMainForm::VersionClick() {
-  ShowFormLazy(VersionForm, 5, this);
+  ShowFormLazy(VersionForm, LazyShow, this);
 }
 
 void TMainForm::ExportClick() {

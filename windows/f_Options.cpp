@@ -58,11 +58,7 @@ const char* const SummaryItems[] = {QT_TRANSLATE_NOOP("TOptionsForm", "Belegter 
 
 TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& protection)
     : TTntSubForm(owner), forms_(forms), protection_(protection) {
-  CentreOverOwnerOnFirstShow();
-  setObjectName(QStringLiteral("OptionsForm"));
-  setWindowTitle(tr("Optionen"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  SetUpDialog(QStringLiteral("OptionsForm"), tr("Optionen"));
   setFixedSize(412, DesignedHeight);
 
   PageControl = new QTabWidget(this);

@@ -81,11 +81,7 @@ QString DisplayNameOf(const MountEntry& m) {
 
 TSearchForm::TSearchForm(QWidget* owner, TForms& forms, TScanObject& scan)
     : TTntSubForm(owner), forms_(forms), scan_(scan) {
-  CentreOverOwnerOnFirstShow();
-  setObjectName(QStringLiteral("SearchForm"));
-  setWindowTitle(tr("Suchen..."));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  SetUpDialog(QStringLiteral("SearchForm"), tr("Suchen..."));
   // The client area that an outer size of 588 x 529 leaves inside a sizeable frame.
   resize(572, 490);
   setMinimumSize(550, 450);

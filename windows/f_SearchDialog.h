@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/ResultTree.h"
-#include "platform/MountTable.h"
+#include "platform/DriveList.h"
 #include "platform/ResultTreeModel.h"
 #include "platform/SearchStore.h"
 #include "windows/Forms.h"
@@ -64,7 +64,7 @@ public:
   void DriveViewFreeNode(PNode Node);
 
   // Where the drive list comes from: the running system unless replaced.
-  MountTable Mounts;
+  DriveList Mounts;
 
   QLabel* DescriptionLabel = nullptr;
   QTabWidget* PageControl = nullptr;

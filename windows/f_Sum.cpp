@@ -9,11 +9,7 @@
 #include <QPushButton>
 
 TSumForm::TSumForm(QWidget* owner) : TTntSubForm(owner) {
-  CentreOverOwnerOnFirstShow();
-  setObjectName(QStringLiteral("SumForm"));
-  setWindowTitle(tr("Zusammenfassung"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  SetUpDialog(QStringLiteral("SumForm"), tr("Zusammenfassung"));
   setFixedSize(382, 235);
 
   Memo = new QPlainTextEdit(this);

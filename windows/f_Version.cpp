@@ -21,11 +21,7 @@ const char* const Notice = QT_TRANSLATE_NOOP(
 }  // namespace
 
 TVersionForm::TVersionForm(QWidget* owner) : TTntSubForm(owner) {
-  CentreOverOwnerOnFirstShow();
-  setObjectName(QStringLiteral("VersionForm"));
-  setWindowTitle(tr("Version"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  SetUpDialog(QStringLiteral("VersionForm"), tr("Version"));
   setFixedWidth(442);
   resize(442, 200);  // the height follows the content, see FormPaint
 

@@ -134,19 +134,19 @@ TEST_F(ShellTest, FolderListingTellsFilesFromFolders) {
 
 TEST_F(ShellTest, ShellOpenOfFolderShowsItAndIgnoresParameters) {
   const std::string folder = tree.Dir("open me");
-  EXPECT_GT(ShellOpen(folder, QStringLiteral("/select,whatever")), 32);
+  EXPECT_GT(ShellOpen(folder), ShellOpenFailedAtMost);
   EXPECT_EQ(desktop.folders, std::vector<std::string>{folder});
   EXPECT_TRUE(desktop.documents.empty());
 }
 
 TEST_F(ShellTest, ShellOpenResults) {
   const std::string file = tree.File("doc.xyz", "x");
-  EXPECT_GT(ShellOpen(file), 32);
+  EXPECT_GT(ShellOpen(file), ShellOpenFailedAtMost);
   desktop.hasProgram = false;
   EXPECT_EQ(ShellOpen(file), SE_ERR_NOASSOC);
   EXPECT_EQ(desktop.documents, (std::vector<std::string>{file, file}));
 
-  EXPECT_GT(ShellOpen("https://tavinor.example.org/"), 32);
+  EXPECT_GT(ShellOpen("https://tavinor.example.org/"), ShellOpenFailedAtMost);
   ASSERT_EQ(desktop.addresses.size(), 1u);
   EXPECT_EQ(desktop.addresses[0], QStringLiteral("https://tavinor.example.org/"));
 

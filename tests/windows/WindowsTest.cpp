@@ -261,11 +261,11 @@ TEST(ShowFormLazy, CreatesOnceAndHidesInModeZero) {
   EXPECT_EQ(first->Tag, 42);
   EXPECT_FALSE(first->isVisible()) << "other modes only create";
 
-  EXPECT_EQ(ShowFormLazy(form, 5, nullptr, &created, 7), first);
+  EXPECT_EQ(ShowFormLazy(form, LazyShow, nullptr, &created, 7), first);
   EXPECT_TRUE(first->isVisible());
-  EXPECT_EQ(ShowFormLazy(form, 0, nullptr, &created, 7), first);
+  EXPECT_EQ(ShowFormLazy(form, LazyHide, nullptr, &created, 7), first);
   EXPECT_FALSE(first->isVisible());
-  EXPECT_EQ(ShowFormLazy(form, 5, nullptr, &created, 7), first);
+  EXPECT_EQ(ShowFormLazy(form, LazyShow, nullptr, &created, 7), first);
   EXPECT_TRUE(first->isVisible());
   EXPECT_EQ(created, 1);
   EXPECT_EQ(first->Tag, 42) << "the window keeps the state it was created with";
@@ -283,14 +283,14 @@ TEST(ShowFormLazy, ModeOneBlocksUntilTheWindowIsHidden) {
     if (form)
       form->close();
   });
-  ShowFormLazy(form, 1, nullptr, &created, 0);
+  ShowFormLazy(form, LazyShowModal, nullptr, &created, 0);
   returned = true;
   EXPECT_TRUE(sawModal);
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(created, 1);
 
   // Once closed it is an ordinary window again.
-  ShowFormLazy(form, 5, nullptr, &created, 0);
+  ShowFormLazy(form, LazyShow, nullptr, &created, 0);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->windowModality(), Qt::NonModal);
   EXPECT_EQ(created, 1);
