@@ -77,7 +77,8 @@ void WalkLog::write(Kind kind, std::string_view name, const void* data, size_t s
   std::memcpy(out + 1, &nameLength, sizeof nameLength);
   if (size)
     std::memcpy(out + Head, data, size);
-  std::memcpy(out + Head + size, name.data(), nameLength);
+  if (nameLength)  // an empty name may have no bytes at all to copy from
+    std::memcpy(out + Head + size, name.data(), nameLength);
   last_->filled.store(at + length, std::memory_order_release);
 }
 
