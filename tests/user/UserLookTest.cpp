@@ -3,6 +3,7 @@
 // current row.
 #include "../support/TempTree.h"
 #include "UserSession.h"
+#include "engine/PieceReads.h"
 #include "platform/TreeList.h"
 #include "windows/ColorSwatch.h"
 #include "windows/f_Main.h"
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 
@@ -72,9 +74,17 @@ bool Plain(const QImage& picture, QColor base) {
   return true;
 }
 
-// Two sparse copies that take a while to compare, and a pair of larger files compared
-// after them; one of those vanishes meanwhile, so it cannot be opened. Searched, and the
+// A pair of copies and a pair of larger files; one of those vanishes after the walk saw it
+// and before the comparison reads anything, so it cannot be opened. Searched, and the
 // progress window closed: the list has a row of every kind.
+std::string removeBeforeReading;
+std::atomic<bool> removed{false};
+ssize_t RemoveThenRead(int fd, void* buffer, size_t length, off_t offset) {
+  if (!removed.exchange(true))
+    ::unlink(removeBeforeReading.c_str());
+  return ::pread(fd, buffer, length, offset);
+}
+
 struct EveryKindOfRow {
   EveryKindOfRow() {
     for (const char* name : {"langsam/1.bin", "langsam/2.bin"})
@@ -83,15 +93,17 @@ struct EveryKindOfRow {
     std::filesystem::resize_file(gone, (512 << 20) + 1);
     std::filesystem::resize_file(tree.File("weg/b.dat", ""), (512 << 20) + 1);
   }
+  ~EveryKindOfRow() { PieceReads::SetReadFunction(nullptr); }
   void Search(UserSession& s) {
+    // The first read of the comparison removes the file: the walk saw it, the comparison
+    // will not.
+    removeBeforeReading = gone;
+    removed = false;
+    PieceReads::SetReadFunction(RemoveThenRead);
     s.StartSearch(tree.Root());
-    ASSERT_TRUE(s.WaitFor([&] {
-      const TScanObject& scan = s.Main()->ScanObject();
-      if (scan.CandidateCount == 0 || scan.ComparedCount > 0)
-        return false;
-      return ::unlink(gone.c_str()) == 0;  // the walk saw it, the comparison will not
-    }));
     s.WaitForSearchEnd();
+    PieceReads::SetReadFunction(nullptr);
+    ASSERT_TRUE(removed.load());
     ASSERT_TRUE(s.WaitShown(s.Forms().StatusForm));
     s.Click(s.Forms().StatusForm->CancelButton);
     ASSERT_TRUE(s.WaitGone(s.Forms().StatusForm));
