@@ -357,7 +357,8 @@ TEST(CommandLine, AFolderOnAMountThatNeverAnswersHangsNothing) {
     if (running && waiting.isEmpty() && status.startsWith("Warte auf")) {
       waiting = status;
       forms.StatusForm->StopButton->click();
-    } else if ((started && !running) || server.Cut()) {
+    } else if ((started && !running && forms.MainForm->isVisible()) || server.Cut()) {
+      // Closed once the window is back after the search: a busy machine may show it late.
       forms.MainForm->close();
     }
   });
