@@ -33,7 +33,8 @@ size_t ProvenClasses::slotOf(uint16_t device, uint64_t inode, uint64_t place) co
   h ^= h >> 29;
   // Any capacity, not only powers of two: the table stays a third larger than its files.
   const size_t capacity = slots_.size();
-  for (size_t i = size_t((unsigned __int128)h * capacity >> 64);; i = i + 1 == capacity ? 0 : i + 1) {
+  __extension__ using Wide = unsigned __int128;  // a GCC and Clang type, not ISO C++
+  for (size_t i = size_t(Wide(h) * capacity >> 64);; i = i + 1 == capacity ? 0 : i + 1) {
     const Slot& s = slots_[i];
     if (s.search == 0 || (s.place == place && s.inode == inode && s.device == device))
       return i;

@@ -27,7 +27,9 @@ TEST(ReadAhead, HandsOverTheFileAskedForAndLeavesNothingOpen) {
   const std::string folder = tmp.Dir("files");
   std::vector<Fi> files;
   for (int i = 0; i < 40; ++i) {
-    const std::string name = "f" + std::to_string(i);
+    // Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) on "f" + text.
+    std::string name = "f";
+    name += std::to_string(i);
     tmp.File("files/" + name, "Inhalt " + std::to_string(i));
     files.push_back(RecordOf(folder, name));
   }

@@ -58,7 +58,7 @@ std::function<void(const std::string&)> OthersView(mode_t folder, uid_t owner) {
     ::chmod((root + "a").c_str(), 0755);
     ::chmod((root + "b").c_str(), folder);
     for (const char* name : {"a/one.txt", "b/two.txt"}) {
-      ::chown((root + name).c_str(), owner, owner);
+      ASSERT_EQ(::chown((root + name).c_str(), owner, owner), 0);
       ::chmod((root + name).c_str(), 0666);
     }
   };
@@ -81,7 +81,8 @@ std::vector<Setting> Settings() {
        "das Dateisystem ist schreibgeschützt", "das Dateisystem ist schreibgeschützt"},
       {"a full disk", Mounted, false,
        [](const std::string& r) {
-         std::system(("dd if=/dev/zero of='" + r + "fill' bs=4k 2>/dev/null").c_str());
+         // dd ends with an error once the disk is full, which is the point.
+         (void)!std::system(("dd if=/dev/zero of='" + r + "fill' bs=4k 2>/dev/null").c_str());
        },
        unmount, false, "kein Platz mehr auf dem Datenträger", nullptr},
       {"a folder without write permission", Plain, true, OthersView(0755, 0), none, true,

@@ -473,7 +473,7 @@ TEST_F(Marking, ACopyUnderAVeryLongPathIsFoundAndDeleted) {
   EXPECT_EQ(desktop.boxes.size(), 1u);
   EXPECT_EQ(Row(deep), NoNode);
   // Too deep for the temporary folder's own clean-up.
-  std::system(("rm -rf '" + tree.Root() + part + "'").c_str());
+  EXPECT_EQ(std::system(("rm -rf '" + tree.Root() + part + "'").c_str()), 0);
 }
 
 TEST_F(Marking, AFocusedFileThatChangedIsReportedAndKept) {

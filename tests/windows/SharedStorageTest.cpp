@@ -159,8 +159,9 @@ TEST_F(Sharing, WhatCannotShareIsListedWithItsReason) {
     EXPECT_EQ(desktop.boxes[1].flags, ErrorFlags);
     EXPECT_EQ(Contents(copy), c.after);
     EXPECT_FALSE(SharesBlocks(copy));
-    if (c.keptAlone)
+    if (c.keptAlone) {
       EXPECT_FALSE(SharesBlocks(kept));
+    }
     EXPECT_TRUE(Ticked(Row(copy)));
   }
 }
