@@ -237,7 +237,9 @@ bool PieceReads::roundInRing(PieceRead* reads, size_t count, bool noWaitRound) {
     if (wait == -EINTR || wait == -EAGAIN)
       continue;
     if (wait < 0) {
-      // Unheard of on a working ring; the reads it holds count as failed.
+      // Unheard of on a working ring: it goes, and what is still missing is read the plain
+      // way. Its closes may or may not have run; closing again could hit a descriptor opened
+      // since under the same number, so they are left.
       closes_.clear();
       ring_.reset();
       return false;
