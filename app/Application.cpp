@@ -6,6 +6,7 @@
 #include "platform/WindowHints.h"
 #include "windows/ShellDialogs.h"
 #include "windows/f_Main.h"
+#include "windows/Options.h"
 #include "windows/f_Options.h"
 #include "windows/f_SearchDialog.h"
 #include "windows/f_Status.h"
@@ -22,13 +23,16 @@ TApplication::TApplication(Language language) : texts_(language) {
   // Where the desktop offers no program choice or properties window, the program's own.
   shellDialogs_ = std::make_unique<ShellDialogs>();
   SetOwnShellWindows(shellDialogs_.get());
+  settings_ = std::make_unique<Options>();
+  forms_.Settings = settings_.get();
   main_ = std::make_unique<TMainForm>(forms_);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/tavinor.png")));
   forms_.MainForm = main_.get();
   status_.reset(TTntSubForm::Make<TStatusForm>(main_.get(), forms_, main_->ScanObject()));
   forms_.StatusForm = status_.get();
   main_->ScanObject().SetDisplay(forms_.StatusForm);
-  options_.reset(TTntSubForm::Make<TOptionsForm>(main_.get(), forms_, main_->Protection()));
+  options_.reset(TTntSubForm::Make<TOptionsForm>(main_.get(), forms_, *settings_,
+                                                 main_->Protection()));
   forms_.OptionsForm = options_.get();
   QObject::connect(options_.get(), &TOptionsForm::ColoursChanged, main_->ListView->viewport(),
                    qOverload<>(&QWidget::update));

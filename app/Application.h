@@ -24,6 +24,8 @@ private:
   // Ours and Qt's own (file and colour choosers, edit menus), in one language.
   ProgramTexts texts_;
   std::unique_ptr<class ShellDialogs> shellDialogs_;
+  // Made once the program's language is installed: its defaults are texts in it.
+  std::unique_ptr<struct Options> settings_;
   TForms forms_;
   std::unique_ptr<class TMainForm> main_;
   std::unique_ptr<class TStatusForm> status_;

@@ -1,31 +1,25 @@
 // Colour swatch.
 #include "windows/ColorSwatch.h"
 
+#include "windows/Options.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-TColorSwatch::TColorSwatch(QWidget* parent, const QString& name, QColor fill, QColor onDark,
-                           QRect place)
-    : QWidget(parent), fill_(fill), default_(fill), onDark_(onDark) {
+TColorSwatch::TColorSwatch(QWidget* parent, const QString& name, ListColour& colour, QRect place)
+    : QWidget(parent), colour_(colour) {
   setObjectName(name);
   setGeometry(place);
   setFocusPolicy(Qt::StrongFocus);
 }
 
-bool TColorSwatch::IsDark(const QPalette& palette) {
-  return palette.color(QPalette::Base).lightnessF() < palette.color(QPalette::Text).lightnessF();
-}
-
 QColor TColorSwatch::Fill() const {
-  // A colour the user chose is used as it is, even the default's own.
-  if (fill_ != default_ || !IsDark(palette()))
-    return fill_;
-  return onDark_.isValid() ? onDark_ : palette().color(QPalette::Text);
+  return colour_.InUse(palette());
 }
 
 void TColorSwatch::SetFill(QColor fill) {
-  fill_ = fill;
+  colour_.Chosen = fill;
   update();
 }
 

@@ -1,25 +1,22 @@
-// A colour swatch: a filled rectangle whose fill colour is a setting; pressing any mouse
-// button on it, or Space or Enter while it has the focus, asks to choose a new colour.
+// A colour swatch: a filled rectangle that shows a colour of the options and sets it;
+// pressing any mouse button on it, or Space or Enter while it has the focus, asks to choose
+// a new colour.
 #pragma once
 
 #include <QColor>
 #include <QWidget>
 
+struct ListColour;
+
 class TColorSwatch : public QWidget {
   Q_OBJECT
 public:
-  // fill: the colour until another is chosen, made for a light palette; onDark: what
-  // stands for it while the palette is dark (an invalid colour: the palette's text colour).
-  TColorSwatch(QWidget* parent, const QString& name, QColor fill, QColor onDark, QRect place);
+  // colour: shown, and set by SetFill, for as long as the swatch lives.
+  TColorSwatch(QWidget* parent, const QString& name, ListColour& colour, QRect place);
 
   // The colour in use: the one chosen, or the default as the palette needs it.
   QColor Fill() const;
-  // The colour chosen or read from the settings; the default until then.
-  QColor StoredFill() const { return fill_; }
   void SetFill(QColor fill);
-
-  // Light text on a dark background.
-  static bool IsDark(const QPalette& palette);
 
 signals:
   void Pressed();
@@ -30,5 +27,5 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  QColor fill_, default_, onDark_;
+  ListColour& colour_;
 };

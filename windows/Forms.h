@@ -6,10 +6,13 @@ class TMainForm;
 class TStatusForm;
 class TOptionsForm;
 class TSearchForm;
+struct Options;
 
 struct TForms {
   TMainForm* MainForm = nullptr;
   TStatusForm* StatusForm = nullptr;
   TOptionsForm* OptionsForm = nullptr;
   TSearchForm* SearchForm = nullptr;
+  // What the user chose in the options dialog; commands read it here.
+  Options* Settings = nullptr;
 };

@@ -9,13 +9,12 @@
 #include "platform/TreeList.h"
 #include "windows/ResultListView.h"
 #include "windows/f_Main.h"
+#include "windows/Options.h"
 #include "windows/f_Options.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QSysInfo>
@@ -41,13 +40,14 @@ ReportOptions ReportOptionsOf(const TForms& forms) {
   ReportOptions r;
   for (int i = 0; i < o->HTMLHeader->count(); ++i)
     r.Head << o->HTMLHeader->item(i)->text();
-  r.Title = o->ExportTitle->text();
-  r.Protected = o->ExportProtected->isChecked();
-  r.W3C = o->ExportW3C->isChecked();
-  for (int i = 0; i < o->ExportSummary->count(); ++i) {
-    const QListWidgetItem* item = o->ExportSummary->item(i);
-    r.Summary.emplace_back(item->text(), item->checkState() == Qt::Checked);
-  }
+  const ExportOptions& chosen = forms.Settings->Export;
+  r.Title = chosen.Title;
+  r.Protected = chosen.Protected;
+  r.W3C = chosen.W3C;
+  // The labels are the dialog's, in the program's language.
+  for (int i = 0; i < o->ExportSummary->count(); ++i)
+    r.Summary.emplace_back(o->ExportSummary->item(i)->text(),
+                           size_t(i) < chosen.Summary.size() && chosen.Summary[size_t(i)]);
   const QAbstractItemModel* columns = forms.MainForm->ListView->model();
   for (int c = 0; c < columns->columnCount(); ++c)
     r.ColumnTitles << columns->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();

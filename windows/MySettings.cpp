@@ -2,31 +2,18 @@
 #include "windows/MySettings.h"
 
 #include "engine/MyFunctions.h"
+#include "engine/NodeCompare.h"
 #include "engine/ProtectedFolders.h"
 #include "platform/MyShell.h"
 #include "platform/Registry.h"
-#include "platform/TreeList.h"
-#include "windows/ColorSwatch.h"
-#include "windows/SearchFilterPage.h"
-#include "windows/f_Main.h"
-#include "windows/f_Options.h"
-#include "windows/f_SearchDialog.h"
-#include "windows/f_Status.h"
+#include "windows/Options.h"
+#include "windows/WindowPlaces.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMenuBar>
-#include <QScreen>
-#include <QSpinBox>
-#include <QTabWidget>
-#include <QToolBar>
 #include <algorithm>
-#include <climits>
+#include <optional>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace {
 const QString MainKey = QStringLiteral("\\Software\\Orv\\Tavinor");
@@ -45,7 +32,7 @@ const QString ExcludedKey = SearchKey + QStringLiteral("\\ExcludedFolders");
 const QString DamagedFileValue = QStringLiteral("DamagedFile");
 // More would make the options page slow to fill; each is looked up once per search.
 constexpr size_t MaxExcluded = 10000;
-// Room kept for the other settings when a protected folder is added.
+// Room kept for the settings of fixed size when a protected folder is added.
 constexpr qint64 OtherSettings = qint64(64) << 10;
 // The revision of our toolbar record; a record of another revision is not restored.
 const QString ToolbarRevision = QStringLiteral("Qt6-1");
@@ -108,65 +95,72 @@ void ReadValue(QStringList& problems, F&& read) {
   }
 }
 
-// Places are those of the window's inside, not of the frame around it: the frame is the
-// window manager's, unknown until the window is on screen, so a frame position stored in
-// one run would land shifted by the frame in the next.
-void MoveInsideTo(QWidget& window, int left, int top) {
-  window.setGeometry(QRect(QPoint(left, top), window.size()));
+// "310,85,120,140,140,450,": column widths by column index.
+QString ColumnWidthsToText(const std::vector<int>& widths) {
+  QString text;
+  for (const int width : widths)
+    text += QString::number(width) + u',';
+  return text;
 }
 
-void ReadMainKey(const RegistryKey& key, TForms& forms, QStringList& problems) {
-  TMainForm& main = *forms.MainForm;
+// The widths of such a text when it has one item per column of the result list, else none;
+// -1 from an item on that is not a number, which problem then names.
+std::vector<int> ColumnWidthsFromText(const QString& text, QString& problem) {
+  QString lines = text;
+  lines.replace(u',', u'\n');
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (lines.endsWith(u'\n'))
+    lines.chop(1);
+  const QStringList items = lines.isEmpty() ? QStringList() : lines.split(u'\n');
+  if (items.size() != ResultColumnCount)
+    return {};
+  std::vector<int> widths(size_t(items.size()), -1);
+  for (qsizetype c = 0; c < items.size(); ++c) {
+    bool ok = false;
+    const int width = items[c].trimmed().toInt(&ok, 10);
+    if (!ok) {
+      problem = QCoreApplication::translate("MySettings", "'%1' ist kein gültiger Integerwert.")
+                    .arg(items[c]);
+      break;
+    }
+    widths[size_t(c)] = std::max(width, 0);
+  }
+  return widths;
+}
+
+void ReadMainKey(const RegistryKey& key, Options& options, WindowPlaces& places,
+                 QStringList& problems) {
   const auto has = [&](const char* name) { return key.ValueExists(QString::fromLatin1(name)); };
+  const auto integer = [&](const char* name, std::optional<int>& value) {
+    if (has(name))
+      ReadValue(problems, [&] { value = key.ReadInteger(QString::fromLatin1(name)); });
+  };
   if (has("SaveSettings"))
-    ReadValue(problems, [&] {
-      forms.OptionsForm->SaveSettings->setChecked(key.ReadBool(QStringLiteral("SaveSettings")));
-    });
-  if (has("UseTrash"))
-    ReadValue(problems, [&] {
-      forms.OptionsForm->UseTrash->setChecked(key.ReadBool(QStringLiteral("UseTrash")));
-    });
-  // A stored size larger than the screen is no size a window had: it would only cost
-  // memory (a window of 32,767 x 32,767 pixels takes gigabytes).
-  const QSize room = main.screen() ? main.screen()->availableSize() : QSize(INT_MAX, INT_MAX);
-  if (has("Width"))
-    ReadValue(problems, [&] {
-      main.resize(std::min(key.ReadInteger(QStringLiteral("Width")), room.width()), main.height());
-    });
-  if (has("Height"))
-    ReadValue(problems, [&] {
-      main.resize(main.width(), std::min(key.ReadInteger(QStringLiteral("Height")), room.height()));
-    });
-  if (has("Left"))
-    ReadValue(problems, [&] {
-      MoveInsideTo(main, key.ReadInteger(QStringLiteral("Left")), main.geometry().y());
-    });
-  if (has("Top"))
-    ReadValue(problems, [&] {
-      MoveInsideTo(main, main.geometry().x(), key.ReadInteger(QStringLiteral("Top")));
-    });
-  if (has("WindowState"))
     ReadValue(problems,
-              [&] { main.SetWindowState(key.ReadInteger(QStringLiteral("WindowState"))); });
+              [&] { options.SaveSettings = key.ReadBool(QStringLiteral("SaveSettings")); });
+  if (has("UseTrash"))
+    ReadValue(problems, [&] { options.UseTrash = key.ReadBool(QStringLiteral("UseTrash")); });
+  integer("Width", places.Width);
+  integer("Height", places.Height);
+  integer("Left", places.Left);
+  integer("Top", places.Top);
+  integer("WindowState", places.WindowState);
   if (has("GridPositions"))
     ReadValue(problems, [&] {
-      ColumnWidthsFromText(forms, key.ReadString(QStringLiteral("GridPositions")));
+      QString problem;
+      places.Columns = ColumnWidthsFromText(key.ReadString(QStringLiteral("GridPositions")), problem);
+      if (!problem.isEmpty())
+        throw std::runtime_error(problem.toStdString());
     });
   if (has("LastDir"))
-    ReadValue(problems,
-              [&] { forms.SearchForm->SelectFolder(key.ReadString(QStringLiteral("LastDir"))); });
-  if (has("SearchPage"))
-    ReadValue(problems, [&] {
-      // A page number that does not exist leaves the pages as they are.
-      const int page = key.ReadInteger(QStringLiteral("SearchPage"));
-      if (page >= 0 && page < forms.SearchForm->PageControl->count())
-        forms.SearchForm->PageControl->setCurrentIndex(page);
-    });
+    ReadValue(problems, [&] { places.LastDir = key.ReadString(QStringLiteral("LastDir")); });
+  integer("SearchPage", places.SearchPage);
 }
 
 // The protected folders: one value each; files of an earlier version kept them in one
 // text, one folder per line.
-void ReadProtectedFolders(RegistryStore& store, TForms& forms, QStringList& problems) {
+void ReadProtectedFolders(RegistryStore& store, ProtectedFolders& protection,
+                          QStringList& problems) {
   std::vector<std::string> folders;
   if (const RegistryKey* list = store.OpenKey(ProtectedKey, false)) {
     for (const QString& name : list->ValueNames())
@@ -181,7 +175,7 @@ void ReadProtectedFolders(RegistryStore& store, TForms& forms, QStringList& prob
   } else {
     return;
   }
-  forms.MainForm->Protection().SetList(std::move(folders));
+  protection.SetList(std::move(folders));
 }
 
 // A size of the search filter: a number the page can show, a unit it knows.
@@ -196,29 +190,27 @@ int ReadFilterNumber(const RegistryKey& key, const QString& name, int highest) {
   return value;
 }
 
-void ReadSearchFilter(RegistryStore& store, TForms& forms, QStringList& problems) {
-  SearchFilterPage& page = *forms.OptionsForm->SearchSheet;
+void ReadSearchFilter(RegistryStore& store, SearchOptions& search, QStringList& problems) {
   if (const RegistryKey* key = store.OpenKey(SearchKey, false)) {
-    const auto tick = [&](const char* name, QCheckBox* box) {
+    const auto tick = [&](const char* name, bool& value) {
       if (key->ValueExists(QString::fromLatin1(name)))
-        ReadValue(problems, [&] { box->setChecked(key->ReadBool(QString::fromLatin1(name))); });
+        ReadValue(problems, [&] { value = key->ReadBool(QString::fromLatin1(name)); });
     };
-    const auto number = [&](const char* name, auto* control, int highest, auto set) {
+    const auto number = [&](const char* name, int& value, int highest) {
       if (key->ValueExists(QString::fromLatin1(name)))
-        ReadValue(problems, [&] {
-          (control->*set)(ReadFilterNumber(*key, QString::fromLatin1(name), highest));
-        });
+        ReadValue(problems,
+                  [&] { value = ReadFilterNumber(*key, QString::fromLatin1(name), highest); });
     };
-    tick("SkipSmaller", page.SkipSmaller);
-    number("SmallerThan", page.SmallerThan, page.SmallerThan->maximum(), &QSpinBox::setValue);
-    number("SmallerUnit", page.SmallerUnit, 3, &QComboBox::setCurrentIndex);
-    tick("SkipLarger", page.SkipLarger);
-    number("LargerThan", page.LargerThan, page.LargerThan->maximum(), &QSpinBox::setValue);
-    number("LargerUnit", page.LargerUnit, 3, &QComboBox::setCurrentIndex);
-    tick("SkipEmpty", page.SkipEmpty);
-    tick("SkipHidden", page.SkipHidden);
-    tick("UseEarlierResults", page.UseEarlierResults);
-    tick("GroupFolders", page.GroupFolders);
+    tick("SkipSmaller", search.SkipSmaller);
+    number("SmallerThan", search.SmallerThan, SearchOptions::MaxNumber);
+    number("SmallerUnit", search.SmallerUnit, SearchOptions::MaxUnit);
+    tick("SkipLarger", search.SkipLarger);
+    number("LargerThan", search.LargerThan, SearchOptions::MaxNumber);
+    number("LargerUnit", search.LargerUnit, SearchOptions::MaxUnit);
+    tick("SkipEmpty", search.SkipEmpty);
+    tick("SkipHidden", search.SkipHidden);
+    tick("UseEarlierResults", search.UseEarlierResults);
+    tick("GroupFolders", search.GroupFolders);
     if (key->ValueExists(QStringLiteral("FilePatterns")))
       ReadValue(problems, [&] {
         std::vector<std::string> patterns;
@@ -234,7 +226,7 @@ void ReadSearchFilter(RegistryStore& store, TForms& forms, QStringList& problems
           else
             patterns.push_back(pattern);
         }
-        page.SetPatterns(patterns);
+        search.Patterns = std::move(patterns);
         if (tooLong > 0)
           problems << QCoreApplication::translate(
                           "MySettings",
@@ -263,93 +255,80 @@ void ReadSearchFilter(RegistryStore& store, TForms& forms, QStringList& problems
                       "übernommen, %2 weitere nicht.")
                       .arg(FormatCount(int64_t(MaxExcluded)),
                            FormatCount(int64_t(size_t(names.size()) - MaxExcluded)));
-    page.SetExcluded(entries);
+    // As the dialog adds them: no entry twice, none empty.
+    std::vector<std::string> kept;
+    std::unordered_set<std::string> seen;
+    for (std::string& entry : entries)
+      if (!entry.empty() && seen.insert(entry).second)
+        kept.push_back(std::move(entry));
+    search.Excluded = std::move(kept);
   }
 }
 
-void ReadExportKey(const RegistryKey& key, TForms& forms, QStringList& problems) {
-  TOptionsForm& o = *forms.OptionsForm;
+void ReadExportKey(const RegistryKey& key, ExportOptions& report, QStringList& problems) {
+  const auto tick = [&](const char* name, bool& value) {
+    if (key.ValueExists(QString::fromLatin1(name)))
+      ReadValue(problems, [&] { value = key.ReadBool(QString::fromLatin1(name)); });
+  };
   if (key.ValueExists(QStringLiteral("Title")))
-    ReadValue(problems, [&] { o.ExportTitle->setText(key.ReadString(QStringLiteral("Title"))); });
-  if (key.ValueExists(QStringLiteral("W3C")))
-    ReadValue(problems, [&] { o.ExportW3C->setChecked(key.ReadBool(QStringLiteral("W3C"))); });
-  if (key.ValueExists(QStringLiteral("Protected")))
-    ReadValue(problems,
-              [&] { o.ExportProtected->setChecked(key.ReadBool(QStringLiteral("Protected"))); });
+    ReadValue(problems, [&] { report.Title = key.ReadString(QStringLiteral("Title")); });
+  tick("W3C", report.W3C);
+  tick("Protected", report.Protected);
   if (key.ValueExists(QStringLiteral("Summary")))
-    ReadValue(problems,
-              [&] { SummaryFlagsFromText(forms, key.ReadString(QStringLiteral("Summary"))); });
+    ReadValue(problems, [&] { report.SetSummary(key.ReadString(QStringLiteral("Summary"))); });
 }
 
-void ReadColorsKey(const RegistryKey& key, TForms& forms, QStringList& problems) {
-  TOptionsForm& o = *forms.OptionsForm;
-  const std::pair<const char*, TColorSwatch*> swatches[] = {
-      {"Protected", o.SProtected}, {"Duplicate", o.SDuplicate}, {"Group", o.SGroup}};
-  for (const auto& [name, swatch] : swatches) {
+void ReadColorsKey(const RegistryKey& key, Options& options, QStringList& problems) {
+  const std::pair<const char*, ListColour*> colours[] = {
+      {"Protected", &options.Denied}, {"Duplicate", &options.Duplicate}, {"Group", &options.Group}};
+  for (const auto& [name, colour] : colours) {
     if (key.ValueExists(QString::fromLatin1(name)))
       ReadValue(problems,
-                [&] { swatch->SetFill(ColorOf(key.ReadInteger(QString::fromLatin1(name)))); });
+                [&] { colour->Chosen = ColorOf(key.ReadInteger(QString::fromLatin1(name))); });
   }
 }
 
-void ReadStatusKey(const RegistryKey& key, TForms& forms, QStringList& problems) {
-  TStatusForm& status = *forms.StatusForm;
+void ReadStatusKey(const RegistryKey& key, WindowPlaces& places, QStringList& problems) {
   if (key.ValueExists(QStringLiteral("Left")))
-    ReadValue(problems, [&] {
-      MoveInsideTo(status, key.ReadInteger(QStringLiteral("Left")), status.geometry().y());
-    });
+    ReadValue(problems, [&] { places.StatusLeft = key.ReadInteger(QStringLiteral("Left")); });
   if (key.ValueExists(QStringLiteral("Top")))
-    ReadValue(problems, [&] {
-      MoveInsideTo(status, status.geometry().x(), key.ReadInteger(QStringLiteral("Top")));
-    });
+    ReadValue(problems, [&] { places.StatusTop = key.ReadInteger(QStringLiteral("Top")); });
 }
 
-const std::pair<const char*, Qt::ToolBarArea> DockNames[] = {{"Top", Qt::TopToolBarArea},
-                                                             {"Bottom", Qt::BottomToolBarArea},
-                                                             {"Left", Qt::LeftToolBarArea},
-                                                             {"Right", Qt::RightToolBarArea}};
-
 // One subkey per toolbar, as text values. The menu bar cannot move; only whether it shows.
-void LoadToolbars(RegistryStore& store, TMainForm& main) {
+void LoadToolbars(RegistryStore& store, WindowPlaces& places) {
   try {
     if (const RegistryKey* key = store.OpenKey(ToolbarsKey + QStringLiteral("\\Standard"), false);
         key && key->ValueExists(QStringLiteral("Rev")) &&
         key->ReadString(QStringLiteral("Rev")) == ToolbarRevision) {
-      if (key->ValueExists(QStringLiteral("DockedTo"))) {
-        const QString dock = key->ReadString(QStringLiteral("DockedTo"));
-        for (const auto& [name, area] : DockNames) {
-          if (dock == QLatin1String(name) && main.toolBarArea(main.Standard) != area)
-            main.addToolBar(area, main.Standard);
-        }
-      }
+      if (key->ValueExists(QStringLiteral("DockedTo")))
+        places.ToolbarDock = key->ReadString(QStringLiteral("DockedTo"));
       if (key->ValueExists(QStringLiteral("Visible")))
-        main.Standard->setVisible(key->ReadString(QStringLiteral("Visible")) != QLatin1String("0"));
+        places.ToolbarVisible = key->ReadString(QStringLiteral("Visible")) != QLatin1String("0");
     }
     if (const RegistryKey* key = store.OpenKey(ToolbarsKey + QStringLiteral("\\Menu"), false);
         key && key->ValueExists(QStringLiteral("Rev")) &&
         key->ReadString(QStringLiteral("Rev")) == ToolbarRevision &&
         key->ValueExists(QStringLiteral("Visible")))
-      main.Menu->setVisible(key->ReadString(QStringLiteral("Visible")) != QLatin1String("0"));
+      places.MenuVisible = key->ReadString(QStringLiteral("Visible")) != QLatin1String("0");
   } catch (const std::exception&) {
     // A toolbar record that cannot be read only costs the toolbar its place.
   }
 }
 
-void StoreToolbars(RegistryStore& store, TMainForm& main) {
-  const auto visible = [](const QWidget* w) {
-    return w->isVisibleTo(w->parentWidget()) ? QStringLiteral("1") : QStringLiteral("0");
+void StoreToolbars(RegistryStore& store, const WindowPlaces& places) {
+  const auto visible = [](const std::optional<bool>& shown) {
+    return shown.value_or(true) ? QStringLiteral("1") : QStringLiteral("0");
   };
   if (RegistryKey* key = store.OpenKey(ToolbarsKey + QStringLiteral("\\Standard"), true)) {
     key->WriteString(QStringLiteral("Rev"), ToolbarRevision);
-    key->WriteString(QStringLiteral("Visible"), visible(main.Standard));
-    for (const auto& [name, area] : DockNames) {
-      if (main.toolBarArea(main.Standard) == area)
-        key->WriteString(QStringLiteral("DockedTo"), QString::fromLatin1(name));
-    }
+    key->WriteString(QStringLiteral("Visible"), visible(places.ToolbarVisible));
+    if (places.ToolbarDock)
+      key->WriteString(QStringLiteral("DockedTo"), *places.ToolbarDock);
   }
   if (RegistryKey* key = store.OpenKey(ToolbarsKey + QStringLiteral("\\Menu"), true)) {
     key->WriteString(QStringLiteral("Rev"), ToolbarRevision);
-    key->WriteString(QStringLiteral("Visible"), visible(main.Menu));
+    key->WriteString(QStringLiteral("Visible"), visible(places.MenuVisible));
     key->WriteString(QStringLiteral("DockedTo"), QStringLiteral("Top"));
   }
 }
@@ -445,7 +424,7 @@ bool SetAsideAtTheEnd(RegistryStore& store, const QString& head, bool deleting) 
 // are used, the file is set aside, and a file written in its place holds the folders and
 // the name it was set aside under, so that every start says so until the settings are
 // saved. When that file cannot be written, the damaged one goes back, to be read again.
-void LoadDamaged(RegistryStore& store, TForms& forms) {
+void LoadDamaged(RegistryStore& store, ProtectedFolders& protection) {
   QString text = DamagedHead(store);
   store.Salvage(ProtectedKey);
   QString aside = store.SetAside();
@@ -458,14 +437,14 @@ void LoadDamaged(RegistryStore& store, TForms& forms) {
       aside.clear();
   }
   QStringList problems;
-  ReadProtectedFolders(store, forms, problems);
+  ReadProtectedFolders(store, protection, problems);
   text += aside.isEmpty()
               ? QCoreApplication::translate("MySettings", "Die Datei bleibt unverändert; ")
               : QCoreApplication::translate("MySettings", "Die Datei wurde als \"%1\" aufbewahrt; ")
                     .arg(aside);
   text +=
       QCoreApplication::translate("MySettings", "Tavinor verwendet die Standardeinstellungen. ") +
-      RescuedFolders(forms.MainForm->Protection().List().size());
+      RescuedFolders(protection.List().size());
   if (error.isEmpty() && !aside.isEmpty())
     text += u' ' + QCoreApplication::translate("MySettings", UntilSaved);
   if (!error.isEmpty())
@@ -480,7 +459,7 @@ void LoadDamaged(RegistryStore& store, TForms& forms) {
 }
 
 // A file written in place of a damaged one and not saved over since: says so again.
-void RemindOfDamaged(const RegistryKey& key, TForms& forms) {
+void RemindOfDamaged(const RegistryKey& key, const ProtectedFolders& protection) {
   QString aside;
   try {
     aside = key.ReadString(DamagedFileValue);
@@ -493,19 +472,19 @@ void RemindOfDamaged(const RegistryKey& key, TForms& forms) {
              "und wurden als \"%2\" aufbewahrt; Tavinor verwendet die "
              "Standardeinstellungen. ")
                  .arg(RegistryStore::UserFile(), aside) +
-             RescuedFolders(forms.MainForm->Protection().List().size()) + u' ' +
+             RescuedFolders(protection.List().size()) + u' ' +
              QCoreApplication::translate("MySettings", UntilSaved),
          Caption, MB_OK | MB_ICONWARNING);
 }
 }  // namespace
 
-void LoadSettings(TForms& forms) {
+void LoadSettings(Options& options, WindowPlaces& places, ProtectedFolders& protection) {
   RegistryStore store(RegistryStore::UserFile());
   switch (store.Load()) {
   case RegistryStore::LoadResult::NoFile:
     return;
   case RegistryStore::LoadResult::Damaged:
-    LoadDamaged(store, forms);
+    LoadDamaged(store, protection);
     return;
   case RegistryStore::LoadResult::Loaded:
     break;
@@ -515,28 +494,26 @@ void LoadSettings(TForms& forms) {
   QStringList problems;
   if (store.SkippedCount() > 0)
     problems << SkippedHead(store).chopped(2);
-  const std::pair<const QString&, void (*)(const RegistryKey&, TForms&, QStringList&)> keys[] = {
-      {MainKey, ReadMainKey},
-      {ExportKey, ReadExportKey},
-      {ColorsKey, ReadColorsKey},
-      {StatusKey, ReadStatusKey}};
-  for (const auto& [path, read] : keys) {
-    if (const RegistryKey* key = store.OpenKey(path, false))
-      read(*key, forms, problems);
-  }
-  ReadProtectedFolders(store, forms, problems);
-  ReadSearchFilter(store, forms, problems);
+  if (const RegistryKey* key = store.OpenKey(MainKey, false))
+    ReadMainKey(*key, options, places, problems);
+  if (const RegistryKey* key = store.OpenKey(ExportKey, false))
+    ReadExportKey(*key, options.Export, problems);
+  if (const RegistryKey* key = store.OpenKey(ColorsKey, false))
+    ReadColorsKey(*key, options, problems);
+  if (const RegistryKey* key = store.OpenKey(StatusKey, false))
+    ReadStatusKey(*key, places, problems);
+  ReadProtectedFolders(store, protection, problems);
+  ReadSearchFilter(store, options.Search, problems);
   if (const RegistryKey* key = store.OpenKey(MainKey, false);
       key && key->ValueExists(DamagedFileValue))
-    RemindOfDamaged(*key, forms);
+    RemindOfDamaged(*key, protection);
   if (!problems.isEmpty())
     MsgBox(problems.join(QStringLiteral("\r\n")), Caption, MB_OK | MB_ICONERROR);
-  LoadToolbars(store, *forms.MainForm);
+  LoadToolbars(store, places);
 }
 
-bool StoreSettings(TForms& forms) {
-  TMainForm& main = *forms.MainForm;
-  TOptionsForm& o = *forms.OptionsForm;
+bool StoreSettings(const Options& options, const WindowPlaces& places,
+                   const ProtectedFolders& protection) {
   RegistryStore store(RegistryStore::UserFile());
   // What the file holds beyond what is written now is kept, but never a file that cannot be
   // read whole: that one is set aside.
@@ -554,71 +531,72 @@ bool StoreSettings(TForms& forms) {
   }
   try {
     if (RegistryKey* key = store.OpenKey(MainKey, true)) {
-      const int state = main.GetWindowState();
-      // The bounds to keep are the normal ones, also of a maximised window.
-      const QRect bounds =
-          state == TMainForm::WindowMaximised ? main.normalGeometry() : main.geometry();
-      if (state == TMainForm::WindowMaximised)
-        main.showNormal();
-      key->WriteInteger(QStringLiteral("Width"), bounds.width());
-      key->WriteInteger(QStringLiteral("Height"), bounds.height());
-      key->WriteInteger(QStringLiteral("Left"), bounds.x());
-      key->WriteInteger(QStringLiteral("Top"), bounds.y());
-      key->WriteInteger(QStringLiteral("WindowState"), state);
-      key->WriteString(QStringLiteral("GridPositions"), ColumnWidthsToText(forms));
-      key->WriteBool(QStringLiteral("SaveSettings"), o.SaveSettings->isChecked());
-      key->WriteBool(QStringLiteral("UseTrash"), o.UseTrash->isChecked());
+      const auto integer = [&](const char* name, const std::optional<int>& value) {
+        if (value)
+          key->WriteInteger(QString::fromLatin1(name), *value);
+      };
+      integer("Width", places.Width);
+      integer("Height", places.Height);
+      integer("Left", places.Left);
+      integer("Top", places.Top);
+      integer("WindowState", places.WindowState);
+      if (places.Columns)
+        key->WriteString(QStringLiteral("GridPositions"), ColumnWidthsToText(*places.Columns));
+      key->WriteBool(QStringLiteral("SaveSettings"), options.SaveSettings);
+      key->WriteBool(QStringLiteral("UseTrash"), options.UseTrash);
       key->DeleteValue(QStringLiteral("ProtectedDirs"));  // an earlier version's form
       key->DeleteValue(DamagedFileValue);  // saved: no longer a damaged file's defaults
-      key->WriteString(QStringLiteral("LastDir"), forms.SearchForm->FolderToKeep());
-      key->WriteInteger(QStringLiteral("SearchPage"),
-                        forms.SearchForm->PageControl->currentIndex());
+      if (places.LastDir)
+        key->WriteString(QStringLiteral("LastDir"), *places.LastDir);
+      integer("SearchPage", places.SearchPage);
     }
     store.DeleteKey(ProtectedKey);
     if (RegistryKey* key = store.OpenKey(ProtectedKey, true)) {
       int number = 0;
-      for (const std::string& folder : main.Protection().List())
+      for (const std::string& folder : protection.List())
         WritePath(*key, QString::number(++number), folder);
     }
     if (RegistryKey* key = store.OpenKey(SearchKey, true)) {
-      const SearchFilterPage& page = *o.SearchSheet;
-      key->WriteBool(QStringLiteral("SkipSmaller"), page.SkipSmaller->isChecked());
-      key->WriteInteger(QStringLiteral("SmallerThan"), page.SmallerThan->value());
-      key->WriteInteger(QStringLiteral("SmallerUnit"), page.SmallerUnit->currentIndex());
-      key->WriteBool(QStringLiteral("SkipLarger"), page.SkipLarger->isChecked());
-      key->WriteInteger(QStringLiteral("LargerThan"), page.LargerThan->value());
-      key->WriteInteger(QStringLiteral("LargerUnit"), page.LargerUnit->currentIndex());
-      key->WriteBool(QStringLiteral("SkipEmpty"), page.SkipEmpty->isChecked());
-      key->WriteBool(QStringLiteral("SkipHidden"), page.SkipHidden->isChecked());
-      key->WriteBool(QStringLiteral("UseEarlierResults"), page.UseEarlierResults->isChecked());
-      key->WriteBool(QStringLiteral("GroupFolders"), page.GroupFolders->isChecked());
+      const SearchOptions& search = options.Search;
+      key->WriteBool(QStringLiteral("SkipSmaller"), search.SkipSmaller);
+      key->WriteInteger(QStringLiteral("SmallerThan"), search.SmallerThan);
+      key->WriteInteger(QStringLiteral("SmallerUnit"), search.SmallerUnit);
+      key->WriteBool(QStringLiteral("SkipLarger"), search.SkipLarger);
+      key->WriteInteger(QStringLiteral("LargerThan"), search.LargerThan);
+      key->WriteInteger(QStringLiteral("LargerUnit"), search.LargerUnit);
+      key->WriteBool(QStringLiteral("SkipEmpty"), search.SkipEmpty);
+      key->WriteBool(QStringLiteral("SkipHidden"), search.SkipHidden);
+      key->WriteBool(QStringLiteral("UseEarlierResults"), search.UseEarlierResults);
+      key->WriteBool(QStringLiteral("GroupFolders"), search.GroupFolders);
       QStringList patterns;
-      for (const std::string& pattern : page.Patterns())
+      for (const std::string& pattern : search.Patterns)
         patterns << QString::fromStdString(pattern);
       key->WriteString(QStringLiteral("FilePatterns"), patterns.join(u'\n'));
     }
     store.DeleteKey(ExcludedKey);
     if (RegistryKey* key = store.OpenKey(ExcludedKey, true)) {
       int number = 0;
-      for (const std::string& entry : o.SearchSheet->Excluded())
+      for (const std::string& entry : options.Search.Excluded)
         WritePath(*key, QString::number(++number), entry);
     }
     if (RegistryKey* key = store.OpenKey(ExportKey, true)) {
-      key->WriteString(QStringLiteral("Title"), o.ExportTitle->text());
-      key->WriteBool(QStringLiteral("W3C"), o.ExportW3C->isChecked());
-      key->WriteBool(QStringLiteral("Protected"), o.ExportProtected->isChecked());
-      key->WriteString(QStringLiteral("Summary"), SummaryFlagsToText(forms));
+      key->WriteString(QStringLiteral("Title"), options.Export.Title);
+      key->WriteBool(QStringLiteral("W3C"), options.Export.W3C);
+      key->WriteBool(QStringLiteral("Protected"), options.Export.Protected);
+      key->WriteString(QStringLiteral("Summary"), options.Export.SummaryText());
     }
     if (RegistryKey* key = store.OpenKey(ColorsKey, true)) {
-      key->WriteInteger(QStringLiteral("Protected"), ColorNumber(o.SProtected->StoredFill()));
-      key->WriteInteger(QStringLiteral("Duplicate"), ColorNumber(o.SDuplicate->StoredFill()));
-      key->WriteInteger(QStringLiteral("Group"), ColorNumber(o.SGroup->StoredFill()));
+      key->WriteInteger(QStringLiteral("Protected"), ColorNumber(options.Denied.Chosen));
+      key->WriteInteger(QStringLiteral("Duplicate"), ColorNumber(options.Duplicate.Chosen));
+      key->WriteInteger(QStringLiteral("Group"), ColorNumber(options.Group.Chosen));
     }
     if (RegistryKey* key = store.OpenKey(StatusKey, true)) {
-      key->WriteInteger(QStringLiteral("Left"), forms.StatusForm->geometry().x());
-      key->WriteInteger(QStringLiteral("Top"), forms.StatusForm->geometry().y());
+      if (places.StatusLeft)
+        key->WriteInteger(QStringLiteral("Left"), *places.StatusLeft);
+      if (places.StatusTop)
+        key->WriteInteger(QStringLiteral("Top"), *places.StatusTop);
     }
-    StoreToolbars(store, main);
+    StoreToolbars(store, places);
   } catch (const std::exception& e) {
     MsgBox(QString::fromUtf8(e.what()), Caption, MB_OK | MB_ICONERROR);
     return false;
@@ -633,15 +611,20 @@ bool StoreSettings(TForms& forms) {
   return true;
 }
 
-bool ProtectedFoldersFit(const ProtectedFolders& list, const std::string& another) {
+bool SettingsFit(const Options& options, const ProtectedFolders& list, const std::string& another) {
+  // The lists are what grows; the rest is of fixed size, title and colours included.
   qint64 size = OtherSettings + StoredSize(another);
   for (const std::string& folder : list.List())
     size += StoredSize(folder);
+  for (const std::string& entry : options.Search.Excluded)
+    size += StoredSize(entry);
+  for (const std::string& pattern : options.Search.Patterns)
+    size += StoredSize(pattern);
   return size <= RegistryStore::MaxFileSize;
 }
 
-bool ProtectFolder(ProtectedFolders& list, const std::string& folder) {
-  if (!ProtectedFoldersFit(list, folder)) {
+bool ProtectFolder(const Options& options, ProtectedFolders& list, const std::string& folder) {
+  if (!SettingsFit(options, list, folder)) {
     MsgBox(QCoreApplication::translate(
                "MySettings",
                "Das Verzeichnis \"%1\" kann nicht geschützt werden: Mit ihm wäre die "
@@ -655,7 +638,7 @@ bool ProtectFolder(ProtectedFolders& list, const std::string& folder) {
   return true;
 }
 
-void DeleteSettings(TForms&) {
+void DeleteSettings() {
   RegistryStore store(RegistryStore::UserFile());
   // A damaged file is the user's to keep; only a readable one is changed, and not while it
   // stands in for a damaged one, whose protected folders it keeps until they are saved.
@@ -668,52 +651,4 @@ void DeleteSettings(TForms&) {
     return;
   store.DeleteKey(MainKey);
   store.Save();
-}
-
-QString ColumnWidthsToText(TForms& forms) {
-  const QHeaderView* header = forms.MainForm->ListView->header();
-  QString text;
-  for (int c = 0; c < header->count(); ++c)
-    text += QString::number(header->sectionSize(c)) + u',';
-  return text;
-}
-
-void ColumnWidthsFromText(TForms& forms, const QString& text) {
-  QString lines = text;
-  lines.replace(u',', u'\n');
-  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (lines.endsWith(u'\n'))
-    lines.chop(1);
-  const QStringList items = lines.isEmpty() ? QStringList() : lines.split(u'\n');
-  QHeaderView* header = forms.MainForm->ListView->header();
-  if (items.size() != header->count())
-    return;
-  for (int c = 0; c < items.size(); ++c) {
-    bool ok = false;
-    const int width = items[c].trimmed().toInt(&ok, 10);
-    if (!ok)
-      throw std::runtime_error(
-          QCoreApplication::translate("MySettings", "'%1' ist kein gültiger Integerwert.")
-              .arg(items[c])
-              .toStdString());
-    header->resizeSection(c, std::max(width, 0));
-  }
-}
-
-QString SummaryFlagsToText(TForms& forms) {
-  const QListWidget* list = forms.OptionsForm->ExportSummary;
-  QString text;
-  for (int i = 0; i < list->count(); ++i)
-    text += list->item(i)->checkState() == Qt::Checked ? u'1' : u'0';
-  return text;
-}
-
-void SummaryFlagsFromText(TForms& forms, const QString& text) {
-  QListWidget* list = forms.OptionsForm->ExportSummary;
-  if (text.size() != list->count())
-    return;
-  for (int k = 0; k < text.size(); ++k) {
-    if (text[k] == u'0')
-      list->item(k)->setCheckState(Qt::Unchecked);
-  }
 }

@@ -6,8 +6,7 @@
 #include "platform/DistinctStorage.h"
 #include "platform/MyShell.h"
 #include "platform/TreeList.h"
-#include "windows/ColorSwatch.h"
-#include "windows/f_Options.h"
+#include "windows/Options.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -67,20 +66,20 @@ QString TResultListView::ListViewGetText(PNode node, int column) const {
 }
 
 std::optional<QColor> TResultListView::ListViewPaintText(PNode node, int) const {
-  const TOptionsForm* options = forms_.OptionsForm;
+  const Options* options = forms_.Settings;
   if (!options || node == list_.FirstSelected())
     return std::nullopt;
+  const QPalette& palette = list_.palette();
   switch (tree_.GetNodeKind(node)) {
   case nkDenied:
-    return options->SProtected->Fill();
+    return options->Denied.InUse(palette);
   case nkDuplicate:
-    return options->SDuplicate->Fill();
   case nkFolderCopy:
-    return options->SDuplicate->Fill();
+    return options->Duplicate.InUse(palette);
   case nkGroup:
   case nkDeniedGroup:
   case nkFolderGroup:
-    return options->SGroup->Fill();
+    return options->Group.InUse(palette);
   default:
     return std::nullopt;
   }

@@ -25,22 +25,20 @@ namespace {
 
 constexpr int EntryRole = Qt::UserRole;  // the entry's bytes
 
-QComboBox* MakeUnits(const char* name, int unit, QWidget* parent) {
+QComboBox* MakeUnits(const char* name, QWidget* parent) {
   auto* units = new QComboBox(parent);
   units->setObjectName(QString::fromLatin1(name));
   units->addItems({QCoreApplication::translate("SearchFilterPage", "Byte"),
                    QCoreApplication::translate("SearchFilterPage", "KB"),
                    QCoreApplication::translate("SearchFilterPage", "MB"),
                    QCoreApplication::translate("SearchFilterPage", "GB")});
-  units->setCurrentIndex(unit);
   return units;
 }
 
-QSpinBox* MakeNumber(const char* name, int value, QWidget* parent) {
+QSpinBox* MakeNumber(const char* name, QWidget* parent) {
   auto* number = new QSpinBox(parent);
   number->setObjectName(QString::fromLatin1(name));
-  number->setRange(0, 999999);
-  number->setValue(value);
+  number->setRange(0, SearchOptions::MaxNumber);
   return number;
 }
 
@@ -58,7 +56,8 @@ QPushButton* MakeButton(const char* name, const QString& text, QWidget* parent) 
 
 }  // namespace
 
-SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolder_(QDir::homePath()) {
+SearchFilterPage::SearchFilterPage(SearchOptions& options, QWidget* parent)
+    : QWidget(parent), options_(options), lastFolder_(QDir::homePath()) {
   setObjectName(QStringLiteral("SearchSheet"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 8);
@@ -73,12 +72,12 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
     layout->addLayout(row);
   };
   SkipSmaller = MakeCheckBox("SkipSmaller", tr("Dateien kleiner als"), this);
-  SmallerThan = MakeNumber("SmallerThan", 1, this);
-  SmallerUnit = MakeUnits("SmallerUnit", 2, this);
+  SmallerThan = MakeNumber("SmallerThan", this);
+  SmallerUnit = MakeUnits("SmallerUnit", this);
   sizeRow(SkipSmaller, SmallerThan, SmallerUnit);
   SkipLarger = MakeCheckBox("SkipLarger", tr("Dateien größer als"), this);
-  LargerThan = MakeNumber("LargerThan", 4, this);
-  LargerUnit = MakeUnits("LargerUnit", 3, this);
+  LargerThan = MakeNumber("LargerThan", this);
+  LargerUnit = MakeUnits("LargerUnit", this);
   sizeRow(SkipLarger, LargerThan, LargerUnit);
   SkipEmpty = MakeCheckBox("SkipEmpty", tr("Leere Dateien überspringen"), this);
   layout->addWidget(SkipEmpty);
@@ -121,7 +120,6 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
   layout->addWidget(GroupFolders);
   UseEarlierResults = MakeCheckBox(
       "UseEarlierResults", tr("Frühere Ergebnisse nutzen (nur Geändertes neu vergleichen)"), this);
-  UseEarlierResults->setChecked(true);
   ClearSearchData = MakeButton("ClearSearchData", tr("Gespeicherte Suchdaten löschen"), this);
   layout->addWidget(UseEarlierResults);
   auto* forget = new QHBoxLayout;
@@ -135,13 +133,58 @@ SearchFilterPage::SearchFilterPage(QWidget* parent) : QWidget(parent), lastFolde
   connect(RemoveExcluded, &QPushButton::clicked, this, &SearchFilterPage::RemoveClick);
   connect(ExcludedFolders, &QListWidget::itemSelectionChanged, this,
           [this] { RemoveExcluded->setEnabled(!ExcludedFolders->selectedItems().isEmpty()); });
-  for (QCheckBox* box : {SkipSmaller, SkipLarger, SkipEmpty, SkipHidden})
-    connect(box, &QCheckBox::toggled, this, &SearchFilterPage::UpdateSummary);
+  Show();
+  for (QCheckBox* box :
+       {SkipSmaller, SkipLarger, SkipEmpty, SkipHidden, GroupFolders, UseEarlierResults})
+    connect(box, &QCheckBox::toggled, this, &SearchFilterPage::Edited);
   for (QSpinBox* number : {SmallerThan, LargerThan})
-    connect(number, &QSpinBox::valueChanged, this, &SearchFilterPage::UpdateSummary);
+    connect(number, &QSpinBox::valueChanged, this, &SearchFilterPage::Edited);
   for (QComboBox* units : {SmallerUnit, LargerUnit})
-    connect(units, &QComboBox::currentIndexChanged, this, &SearchFilterPage::UpdateSummary);
-  connect(FilePatterns, &QPlainTextEdit::textChanged, this, &SearchFilterPage::UpdateSummary);
+    connect(units, &QComboBox::currentIndexChanged, this, &SearchFilterPage::Edited);
+  connect(FilePatterns, &QPlainTextEdit::textChanged, this, &SearchFilterPage::Edited);
+}
+
+void SearchFilterPage::Show() {
+  showing_ = true;
+  SkipSmaller->setChecked(options_.SkipSmaller);
+  SmallerThan->setValue(options_.SmallerThan);
+  SmallerUnit->setCurrentIndex(options_.SmallerUnit);
+  SkipLarger->setChecked(options_.SkipLarger);
+  LargerThan->setValue(options_.LargerThan);
+  LargerUnit->setCurrentIndex(options_.LargerUnit);
+  SkipEmpty->setChecked(options_.SkipEmpty);
+  SkipHidden->setChecked(options_.SkipHidden);
+  GroupFolders->setChecked(options_.GroupFolders);
+  UseEarlierResults->setChecked(options_.UseEarlierResults);
+  ExcludedFolders->clear();
+  for (const std::string& entry : options_.Excluded) {
+    auto* item = new QListWidgetItem(DisplayText(entry), ExcludedFolders);
+    item->setData(EntryRole, QByteArray::fromStdString(entry));
+  }
+  QStringList lines;
+  for (const std::string& pattern : options_.Patterns)
+    lines << QString::fromStdString(pattern);
+  if (FilePatterns->toPlainText() != lines.join(u'\n'))
+    FilePatterns->setPlainText(lines.join(u'\n'));
+  showing_ = false;
+  UpdateSummary();
+}
+
+void SearchFilterPage::Edited() {
+  if (showing_)
+    return;
+  options_.SkipSmaller = SkipSmaller->isChecked();
+  options_.SmallerThan = SmallerThan->value();
+  options_.SmallerUnit = SmallerUnit->currentIndex();
+  options_.SkipLarger = SkipLarger->isChecked();
+  options_.LargerThan = LargerThan->value();
+  options_.LargerUnit = LargerUnit->currentIndex();
+  options_.SkipEmpty = SkipEmpty->isChecked();
+  options_.SkipHidden = SkipHidden->isChecked();
+  options_.GroupFolders = GroupFolders->isChecked();
+  options_.UseEarlierResults = UseEarlierResults->isChecked();
+  options_.Excluded = Excluded();
+  options_.Patterns = Patterns();
   UpdateSummary();
 }
 
@@ -156,34 +199,11 @@ void SearchFilterPage::ClearSearchDataClick() {
            QStringLiteral("Tavinor"), MB_OK | MB_ICONERROR);
 }
 
-int64_t SearchFilterPage::Bytes(int n, int unit) {
-  return int64_t(n) << (10 * std::clamp(unit, 0, 3));
-}
-
-SearchFilter SearchFilterPage::Filter() const {
-  SearchFilter filter;
-  if (SkipSmaller->isChecked())
-    filter.SmallerThan = Bytes(SmallerThan->value(), SmallerUnit->currentIndex());
-  if (SkipLarger->isChecked())
-    filter.LargerThan = Bytes(LargerThan->value(), LargerUnit->currentIndex());
-  filter.SkipEmpty = SkipEmpty->isChecked();
-  filter.SkipHidden = SkipHidden->isChecked();
-  filter.ExcludedFolders = Excluded();
-  filter.FilePatterns = Patterns();
-  return filter;
-}
-
 std::vector<std::string> SearchFilterPage::Excluded() const {
   std::vector<std::string> entries;
   for (int i = 0; i < ExcludedFolders->count(); ++i)
     entries.push_back(ExcludedFolders->item(i)->data(EntryRole).toByteArray().toStdString());
   return entries;
-}
-
-void SearchFilterPage::SetExcluded(const std::vector<std::string>& entries) {
-  ExcludedFolders->clear();
-  for (const std::string& entry : entries)
-    AddExcluded(entry);
 }
 
 void SearchFilterPage::AddExcluded(const std::string& entry) {
@@ -196,7 +216,7 @@ void SearchFilterPage::AddExcluded(const std::string& entry) {
   auto* item = new QListWidgetItem(DisplayText(entry), ExcludedFolders);
   item->setData(EntryRole, bytes);
   ExcludedFolders->scrollToItem(item);
-  UpdateSummary();
+  Edited();
 }
 
 std::vector<std::string> SearchFilterPage::Patterns() const {
@@ -207,13 +227,6 @@ std::vector<std::string> SearchFilterPage::Patterns() const {
       patterns.push_back(pattern.toStdString());
   }
   return patterns;
-}
-
-void SearchFilterPage::SetPatterns(const std::vector<std::string>& patterns) {
-  QStringList lines;
-  for (const std::string& pattern : patterns)
-    lines << QString::fromStdString(pattern);
-  FilePatterns->setPlainText(lines.join(u'\n'));
 }
 
 void SearchFilterPage::AddFolderClick() {
@@ -266,11 +279,11 @@ void SearchFilterPage::AddNameClick() {
 
 void SearchFilterPage::RemoveClick() {
   qDeleteAll(ExcludedFolders->selectedItems());
-  UpdateSummary();
+  Edited();
 }
 
 void SearchFilterPage::UpdateSummary() {
-  const SearchFilter filter = Filter();
+  const SearchFilter filter = options_.Filter();
   QStringList parts;
   if (filter.SmallerThan > 0)
     parts << tr("Dateien unter %1 %2").arg(SmallerThan->value()).arg(SmallerUnit->currentText());

@@ -1,8 +1,8 @@
-// The options page "Suche": what a search leaves out. Its controls are the settings; the
-// search takes the filter they make when it starts.
+// The options page "Suche": what a search leaves out. It shows a record of search options
+// and keeps it up to date with every change the user makes.
 #pragma once
 
-#include "engine/SearchFilter.h"
+#include "windows/Options.h"
 
 #include <QWidget>
 #include <string>
@@ -19,18 +19,12 @@ class QSpinBox;
 class SearchFilterPage : public QWidget {
   Q_OBJECT
 public:
-  explicit SearchFilterPage(QWidget* parent = nullptr);
+  // options: shown now, and changed with every edit until the page goes.
+  explicit SearchFilterPage(SearchOptions& options, QWidget* parent = nullptr);
 
-  SearchFilter Filter() const;
-  // The excluded folders and names, byte for byte, in the list's order.
-  std::vector<std::string> Excluded() const;
-  void SetExcluded(const std::vector<std::string>& entries);
+  // Shows the record again, after it was changed elsewhere.
+  void Show();
   void AddExcluded(const std::string& entry);
-  // One pattern per line; empty lines are no patterns.
-  std::vector<std::string> Patterns() const;
-  void SetPatterns(const std::vector<std::string>& patterns);
-  // The bytes of n units ("Byte", "KB", "MB", "GB", each 1024 of the one before).
-  static int64_t Bytes(int n, int unit);
 
   QCheckBox* SkipSmaller;
   QSpinBox* SmallerThan;
@@ -59,11 +53,20 @@ signals:
   void SummaryChanged();
 
 private:
+  // What the controls show, read back into the record.
+  void Edited();
+  // The excluded folders and names, byte for byte, in the list's order.
+  std::vector<std::string> Excluded() const;
+  // One pattern per line; empty lines are no patterns.
+  std::vector<std::string> Patterns() const;
   void AddFolderClick();
   void AddNameClick();
   void RemoveClick();
   void UpdateSummary();
   void ClearSearchDataClick();
 
+  SearchOptions& options_;
+  // Set while the record is shown, when the controls' changes are no edits.
+  bool showing_ = false;
   QString lastFolder_;
 };

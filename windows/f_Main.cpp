@@ -7,12 +7,14 @@
 #include "platform/TreeList.h"
 #include "platform/WindowHints.h"
 #include "windows/MySettings.h"
+#include "windows/Options.h"
 #include "windows/ResultListView.h"
 #include "windows/f_Options.h"
 #include "windows/f_SearchDialog.h"
 #include "windows/f_Status.h"
 #include "windows/f_Sum.h"
 #include "windows/f_Version.h"
+#include "windows/WindowPlaces.h"
 
 #include <sys/stat.h>
 #include <QAbstractEventDispatcher>
@@ -215,7 +217,11 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
-  LoadSettings(forms_);
+  WindowPlaces places;
+  LoadSettings(*forms_.Settings, places, protected_);
+  if (forms_.OptionsForm)
+    forms_.OptionsForm->ShowOptions();
+  ApplyPlaces(places);
 }
 
 void TMainForm::paintEvent(QPaintEvent* event) {
@@ -307,8 +313,8 @@ bool TMainForm::FormCloseQuery() {
 }
 
 bool TMainForm::FormClose() {
-  if (forms_.OptionsForm && forms_.OptionsForm->SaveSettings->isChecked())
-    return StoreSettings(forms_);
-  DeleteSettings(forms_);
+  if (forms_.Settings->SaveSettings)
+    return StoreSettings(*forms_.Settings, Places(), protected_);
+  DeleteSettings();
   return true;
 }

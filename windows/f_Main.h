@@ -24,6 +24,7 @@ class TreeList;
 class TResultListView;
 class TSumForm;
 class TVersionForm;
+struct WindowPlaces;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -51,6 +52,11 @@ public:
   int GetWindowState() const;
   // Normal at once; maximised and minimised once the window is on screen. Others: nothing.
   void SetWindowState(int State);
+  // Puts this window, the list's columns, the search dialog's folder and page, the progress
+  // window and the bars where places says, where it says anything.
+  void ApplyPlaces(const WindowPlaces& places);
+  // Where they are now; a maximised window is made normal to learn its normal bounds.
+  WindowPlaces Places();
 
   // Commands (menu bar, toolbar, context menu).
   void ScanClick();

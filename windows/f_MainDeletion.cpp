@@ -8,10 +8,9 @@
 #include "windows/CommandProgress.h"
 #include "windows/FileReasonTexts.h"
 #include "windows/ResultListView.h"
-#include "windows/f_Options.h"
+#include "windows/Options.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -87,7 +86,7 @@ void TMainForm::FileDeleteClick() {
     return;
   if (!FileExistsW(fi->Path()))
     return;
-  const DeleteWords words(forms_.OptionsForm && forms_.OptionsForm->UseTrash->isChecked());
+  const DeleteWords words(forms_.Settings->UseTrash);
   const QString name = DisplayText(fi->Name.view());
   RemovalPlan plan(*scanObject_, RemovalPlan::Only(node));
   if (const std::string& folder = plan.ProtectedBy(node); !folder.empty()) {
@@ -135,7 +134,7 @@ void TMainForm::FileDeleteClick() {
 }
 
 void TMainForm::DeleteSelectedClick() {
-  const DeleteWords words(forms_.OptionsForm && forms_.OptionsForm->UseTrash->isChecked());
+  const DeleteWords words(forms_.Settings->UseTrash);
   const QString caption = tr(DeleteCaption);
   if (MsgBox(WithTicked(tr("Diese Funktion %1.   \r\nSollen alle markierten Dateien %2 werden?")
                             .arg(words.command, words.done),

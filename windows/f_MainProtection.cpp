@@ -5,11 +5,12 @@
 #include "platform/MyShell.h"
 #include "platform/TreeList.h"
 #include "windows/MySettings.h"
+#include "windows/Options.h"
 
 void TMainForm::ProtectFolderClick() {
   const PNode node = ListView->FocusedNode();
   if (tree_.GetNodeKind(node) == nkDuplicate)
-    ProtectFolder(protected_, std::string(tree_.NodeData(node)->Dir.view()));
+    ProtectFolder(*forms_.Settings, protected_, std::string(tree_.NodeData(node)->Dir.view()));
 }
 
 void TMainForm::UnprotectClick() {

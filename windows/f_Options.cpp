@@ -6,6 +6,7 @@
 #include "windows/ColorSwatch.h"
 #include "windows/HTMLHeader.h"
 #include "windows/MySettings.h"
+#include "windows/Options.h"
 #include "windows/ProtectedFoldersModel.h"
 #include "windows/SearchFilterPage.h"
 
@@ -54,10 +55,12 @@ const char* const SummaryItems[] = {QT_TRANSLATE_NOOP("TOptionsForm", "Belegter 
                                     QT_TRANSLATE_NOOP("TOptionsForm", "Erstellt am"),
                                     QT_TRANSLATE_NOOP("TOptionsForm", "Gefundene Dateien"),
                                     QT_TRANSLATE_NOOP("TOptionsForm", "Version")};
+static_assert(std::size(SummaryItems) == ExportOptions::SummaryItems);
 }  // namespace
 
-TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& protection)
-    : TTntSubForm(owner), forms_(forms), protection_(protection) {
+TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, Options& options,
+                           ProtectedFolders& protection)
+    : TTntSubForm(owner), forms_(forms), options_(options), protection_(protection) {
   SetUpDialog(QStringLiteral("OptionsForm"), tr("Optionen"));
   setFixedSize(412, DesignedHeight);
 
@@ -73,16 +76,16 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
   ColorGroupBox->setGeometry(16, 16, 355, 124);
   // The specified colours, and on a dark palette colours of the same meaning that can be
   // read there: the palette's own text colour for duplicates.
-  SProtected = new TColorSwatch(ColorGroupBox, QStringLiteral("SProtected"), QColor(170, 0, 0),
-                                QColor(255, 128, 128), {16, 24, 30, 20});
+  SProtected = new TColorSwatch(ColorGroupBox, QStringLiteral("SProtected"), options_.Denied,
+                                {16, 24, 30, 20});
   SProtectedLabel = makeLabel(ColorGroupBox, "SProtectedLabel",
                               tr("Dateien, bei denen der Zugriff verweigert wurde"), 60, 28);
-  SDuplicate = new TColorSwatch(ColorGroupBox, QStringLiteral("SDuplicate"), Qt::black, QColor(),
+  SDuplicate = new TColorSwatch(ColorGroupBox, QStringLiteral("SDuplicate"), options_.Duplicate,
                                 {16, 56, 30, 20});
   SDuplicateLabel = makeLabel(ColorGroupBox, "SDuplicateLabel",
                               tr("Dateien, die mehrfach vorhanden sind"), 60, 60);
-  SGroup = new TColorSwatch(ColorGroupBox, QStringLiteral("SGroup"), QColor(128, 128, 128),
-                            QColor(160, 160, 160), {16, 88, 30, 20});
+  SGroup = new TColorSwatch(ColorGroupBox, QStringLiteral("SGroup"), options_.Group,
+                            {16, 88, 30, 20});
   SGroupLabel = makeLabel(ColorGroupBox, "SGroupLabel",
                           tr("Gruppen, in denen Duplikate aufgelistet werden"), 60, 92);
   connect(SProtected, &TColorSwatch::Pressed, this, &TOptionsForm::SProtectedMouseDown);
@@ -129,7 +132,7 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
   ExportSheet->setObjectName(QStringLiteral("ExportSheet"));
   PageControl->addTab(ExportSheet, tr("Export"));
   ExportTitleLabel = makeLabel(ExportSheet, "ExportTitleLabel", tr("Titel:"), 16, 28);
-  ExportTitle = new QLineEdit(tr("Tavinor: Suchergebnisse"), ExportSheet);
+  ExportTitle = new QLineEdit(ExportSheet);
   ExportTitle->setObjectName(QStringLiteral("ExportTitle"));
   ExportTitle->setGeometry(56, 24, 313, 21);
   ExportTitle->setMaxLength(255);
@@ -162,7 +165,7 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
                                  {16, 208, 353, 20}, true);
   ExportW3C =
       makeCheckBox(ExportSheet, "ExportW3C", tr("W3C-Logo anzeigen"), {16, 232, 353, 20}, true);
-  SearchSheet = new SearchFilterPage;
+  SearchSheet = new SearchFilterPage(options_.Search);
   PageControl->addTab(SearchSheet, tr("Suche"));
   PageControl->setCurrentIndex(0);
 
@@ -179,10 +182,37 @@ TOptionsForm::TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& prot
 
   ColorDialog = new QColorDialog(this);
   ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
+
+  ShowOptions();
+  connect(SaveSettings, &QCheckBox::toggled, this, [this](bool on) { options_.SaveSettings = on; });
+  connect(UseTrash, &QCheckBox::toggled, this, [this](bool on) { options_.UseTrash = on; });
+  connect(ExportTitle, &QLineEdit::textChanged, this,
+          [this](const QString& text) { options_.Export.Title = text; });
+  connect(ExportProtected, &QCheckBox::toggled, this,
+          [this](bool on) { options_.Export.Protected = on; });
+  connect(ExportW3C, &QCheckBox::toggled, this, [this](bool on) { options_.Export.W3C = on; });
+  connect(ExportSummary, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    const int row = ExportSummary->row(item);
+    if (row >= 0 && size_t(row) < options_.Export.Summary.size())
+      options_.Export.Summary[size_t(row)] = item->checkState() == Qt::Checked;
+  });
+}
+
+void TOptionsForm::ShowOptions() {
+  SaveSettings->setChecked(options_.SaveSettings);
+  UseTrash->setChecked(options_.UseTrash);
+  ExportTitle->setText(options_.Export.Title);
+  ExportProtected->setChecked(options_.Export.Protected);
+  ExportW3C->setChecked(options_.Export.W3C);
+  const std::vector<bool> ticks = options_.Export.Summary;
+  for (int i = 0; i < ExportSummary->count() && size_t(i) < ticks.size(); ++i)
+    ExportSummary->item(i)->setCheckState(ticks[size_t(i)] ? Qt::Checked : Qt::Unchecked);
+  for (TColorSwatch* swatch : {SProtected, SDuplicate, SGroup})
+    swatch->update();
+  SearchSheet->Show();
 }
 
 void TOptionsForm::FormCreate() {
-  SelectSummary(true);
   FormResize();
 }
 
@@ -255,7 +285,7 @@ void TOptionsForm::AddProtectedClick() {
   const QString chosen = dialog.selectedFiles().constFirst();
   const QString real = QFileInfo(chosen).canonicalFilePath();
   lastProtected_ = QFileInfo(real.isEmpty() ? chosen : real).path();
-  ProtectFolder(protection_, QFile::encodeName(real.isEmpty() ? chosen : real).toStdString());
+  ProtectFolder(options_, protection_, QFile::encodeName(real.isEmpty() ? chosen : real).toStdString());
 }
 
 void TOptionsForm::RemoveProtectedClick() {

@@ -1,5 +1,5 @@
-// The options dialog: its controls are the program's settings. Other windows read them
-// directly when they need a value; the settings store copies them between runs.
+// The options dialog: shows the program's options and changes them as the user edits;
+// other windows read the options themselves, not this dialog's controls.
 #pragma once
 
 #include "windows/Forms.h"
@@ -9,6 +9,7 @@
 #include <QDir>
 
 class ProtectedFolders;
+struct Options;
 class QAction;
 class QCheckBox;
 class QColorDialog;
@@ -25,7 +26,11 @@ class TColorSwatch;
 class TOptionsForm : public TTntSubForm {
   Q_OBJECT
 public:
-  TOptionsForm(QWidget* owner, TForms& forms, ProtectedFolders& protection);
+  // options: shown, and changed with every edit, for as long as the dialog lives.
+  TOptionsForm(QWidget* owner, TForms& forms, Options& options, ProtectedFolders& protection);
+
+  // Shows the options again, after they were changed elsewhere (read from the settings).
+  void ShowOptions();
 
   void CloseClick();
   void PMarkAllClick();
@@ -92,6 +97,7 @@ private:
   void ChooseColor(TColorSwatch* swatch);
 
   TForms& forms_;
+  Options& options_;
   ProtectedFolders& protection_;
   // "Hinzufügen..." opens where the folder added last lies.
   QString lastProtected_ = QDir::homePath();

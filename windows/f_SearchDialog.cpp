@@ -8,6 +8,7 @@
 #include "platform/TreeList.h"
 #include "windows/SearchFilterPage.h"
 #include "windows/f_Main.h"
+#include "windows/Options.h"
 #include "windows/f_Options.h"
 
 #include <QAction>
@@ -426,10 +427,11 @@ void TSearchForm::SearchFolders(const QStringList& folders) {
   if (!scan.Stopped)
     return;
   scan.Roots = folders;
-  scan.Filter = forms_.OptionsForm->SearchSheet->Filter();
-  scan.GroupFolders = forms_.OptionsForm->SearchSheet->GroupFolders->isChecked();
+  const SearchOptions& options = forms_.Settings->Search;
+  scan.Filter = options.Filter();
+  scan.GroupFolders = options.GroupFolders;
   scan.Memory =
-      forms_.OptionsForm->SearchSheet->UseEarlierResults->isChecked() ? &store_ : nullptr;
+      options.UseEarlierResults ? &store_ : nullptr;
   scan.Execute();
 }
 

@@ -5,6 +5,7 @@
 #include "../support/PressKey.h"
 #include "engine/NodeCompare.h"
 #include "windows/ColorSwatch.h"
+#include "windows/Options.h"
 #include "windows/SearchFilterPage.h"
 #include "windows/f_Options.h"
 #include "windows/f_SearchDialog.h"
@@ -182,7 +183,9 @@ TEST_F(OptionsDialog, ANameThatIsNoFolderNameIsRefusedWithItsReason) {
     });
     page->AddExcludedName->click();
     const bool taken = *c.reason == 0;
-    EXPECT_EQ(page->Excluded().size() == 1 && page->Excluded()[0] == c.typed, taken) << c.typed;
+    // What the dialog took is in the options a search reads.
+    const std::vector<std::string>& excluded = app.Forms().Settings->Search.Excluded;
+    EXPECT_EQ(excluded.size() == 1 && excluded[0] == c.typed, taken) << c.typed;
     if (taken) {
       EXPECT_TRUE(desktop.boxes.empty()) << c.typed;
     } else {

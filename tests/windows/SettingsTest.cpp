@@ -10,6 +10,7 @@
 #include "platform/TreeList.h"
 #include "windows/ColorSwatch.h"
 #include "windows/MySettings.h"
+#include "windows/Options.h"
 #include "windows/SearchFilterPage.h"
 #include "windows/f_Main.h"
 #include "windows/f_Options.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -347,12 +349,16 @@ TEST_F(Settings, TheSearchFilterComesBack) {
   page.LargerUnit->setCurrentIndex(3);
   page.SkipEmpty->setChecked(true);
   page.SkipHidden->setChecked(true);
-  page.SetExcluded(excluded);
-  page.SetPatterns(patterns);
+  for (const std::string& entry : excluded)
+    page.AddExcluded(entry);
+  QStringList lines;
+  for (const std::string& pattern : patterns)
+    lines << QString::fromStdString(pattern);
+  page.FilePatterns->setPlainText(lines.join(u'\n'));
   ASSERT_TRUE(End());
   Start();
   EXPECT_TRUE(desktop.boxes.empty());
-  const SearchFilter filter = options->SearchSheet->Filter();
+  const SearchFilter filter = forms->Settings->Search.Filter();
   EXPECT_EQ(filter.SmallerThan, 3 * 1024);
   EXPECT_EQ(filter.LargerThan, int64_t(2) << 30);
   EXPECT_TRUE(filter.SkipEmpty);
@@ -419,7 +425,7 @@ TEST_F(Settings, HostileFilterValuesAreRefusedWithAMessage) {
             "Dateien ausschließen: 1 Muster mit mehr als 255 Zeichen wurden nicht übernommen.\r\n"
             "Dateien ausschließen: Nur die ersten 1.000 Muster wurden übernommen, 199.000 "
             "weitere nicht.");
-  const SearchFilter filter = options->SearchSheet->Filter();
+  const SearchFilter filter = forms->Settings->Search.Filter();
   EXPECT_EQ(filter.SmallerThan, 1 << 20) << "the default, 1 MB, ticked as stored";
   EXPECT_TRUE(filter.SkipEmpty);
   EXPECT_EQ(filter.FilePatterns.size(), SearchFilter::MaxPatterns);
@@ -443,13 +449,13 @@ TEST_F(Settings, AProtectionThatWouldNotFitIsRefused) {
   while (fails - fits > 1) {
     const size_t middle = (fits + fails) / 2;
     main->Protection().SetList(list(middle));
-    (ProtectedFoldersFit(main->Protection(), "/" + name + "/") ? fits : fails) = middle;
+    (SettingsFit(*forms->Settings, main->Protection(), "/" + name + "/") ? fits : fails) = middle;
   }
   ASSERT_GT(fits, 1000u);
   const std::vector<std::string> folders = list(fails);
   main->Protection().SetList(folders);
   const std::string another = "/" + name + "/";
-  EXPECT_FALSE(ProtectFolder(main->Protection(), another));
+  EXPECT_FALSE(ProtectFolder(*forms->Settings, main->Protection(), another));
   ASSERT_EQ(desktop.boxes.size(), 1u);
   EXPECT_EQ(desktop.boxes[0].text,
             QString::fromStdString("Das Verzeichnis \"" + another +
@@ -463,6 +469,22 @@ TEST_F(Settings, AProtectionThatWouldNotFitIsRefused) {
   Start();
   EXPECT_TRUE(desktop.boxes.empty());
   EXPECT_EQ(main->Protection().List(), folders);
+}
+
+// The excluded folders are kept in the same file: a long list of them leaves less room
+// for protected folders, or the file would grow too large to be read again.
+TEST_F(Settings, ExcludedFoldersTakeRoomFromTheProtectedOnes) {
+  Start();
+  const std::string name(4000, 'o');
+  std::vector<std::string> folders;
+  for (int i = 0; i < 3000; ++i)
+    folders.push_back("/" + name + std::to_string(i) + "/");
+  main->Protection().SetList(folders);
+  Options& chosen = *forms->Settings;
+  EXPECT_TRUE(SettingsFit(chosen, main->Protection(), "/x/"));
+  for (int i = 0; i < 1500; ++i)
+    chosen.Search.Excluded.push_back("/" + name + "e" + std::to_string(i) + "/");
+  EXPECT_FALSE(SettingsFit(chosen, main->Protection(), "/x/"));
 }
 
 // A file system whose server never answers (a FUSE mount that nobody serves): anything
