@@ -130,22 +130,26 @@ TEST_P(FileRaces, TheFileFoundGoesAndNoOtherEver) {
   const Race& race = GetParam();
   const Refusal why = Run(race);
   EXPECT_EQ(why.reason, race.reason);
-  if (race.left)
+  if (race.left) {
     EXPECT_EQ(TempTree::Contents(copy), race.left);
-  else
+  } else {
     EXPECT_FALSE(Exists(copy));
+  }
   // The copy that stays is never touched by a step on the other.
-  if (race.change != Change::TargetRewritten)
+  if (race.change != Change::TargetRewritten) {
     EXPECT_EQ(TempTree::Contents(kept), "same");
+  }
   // Only the file found reaches the trash, and its note with it; nothing stays half-done.
   const bool trashed = race.command == Command::Trash && race.reason == FileReason::None;
   EXPECT_EQ(Exists(t.Root() + "data/Trash/files/copy.txt"), trashed);
   EXPECT_EQ(Exists(t.Root() + "data/Trash/info/copy.txt.trashinfo"), trashed);
-  if (trashed)
+  if (trashed) {
     EXPECT_EQ(TempTree::Contents(t.Root() + "data/Trash/files/copy.txt"), "same");
+  }
   // A link is the kept copy itself, and a refused one leaves the copy a file of its own.
-  if (race.command == Command::Link)
+  if (race.command == Command::Link) {
     EXPECT_EQ(InodeOf(copy) == InodeOf(kept), race.reason == FileReason::None);
+  }
   // No spare name left behind.
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(t.Root() + "b"))
