@@ -2,6 +2,7 @@
 // from stat, and another program's change at each moment where one could get in between.
 #include "platform/FileOperations.h"
 
+#include "../support/DataHome.h"
 #include "../support/FileChanges.h"
 #include "../support/FileRecord.h"
 #include "../support/TempTree.h"
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,25 +33,6 @@ struct Race {
   FileReason reason;
   // What the copy's name holds afterwards; nullptr: nothing.
   const char* left;
-};
-
-// The home trash in the tree, on the file system of the files, for as long as it lives.
-class TrashIn {
-public:
-  explicit TrashIn(const std::string& dataHome) {
-    if (const char* was = std::getenv("XDG_DATA_HOME"))
-      was_ = was;
-    ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-  }
-  ~TrashIn() {
-    if (was_)
-      ::setenv("XDG_DATA_HOME", was_->c_str(), 1);
-    else
-      ::unsetenv("XDG_DATA_HOME");
-  }
-
-private:
-  std::optional<std::string> was_;
 };
 
 class FileRaces : public ::testing::TestWithParam<Race> {
@@ -107,7 +88,8 @@ protected:
   TempTree t;
   const std::string kept = t.File("a/kept.txt", "same");
   const std::string copy = t.File("b/copy.txt", "same");
-  TrashIn trash{t.Dir("data")};
+  // The home trash in the tree, on the files' file system.
+  DataHome trash{t.Dir("data")};
   // The other program's descriptor.
   const int open = ::open(copy.c_str(), O_WRONLY);
   ~FileRaces() override {

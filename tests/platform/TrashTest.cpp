@@ -2,6 +2,7 @@
 // and no trash folder that another user owns. On an ext4 file system made for the test
 // (a trash in memory is never used); needs root, skipped otherwise.
 #include "../support/FileRecord.h"
+#include "../support/DataHome.h"
 #include "../support/LoopMount.h"
 #include "../support/TempTree.h"
 #include "engine/FileIdentity.h"
@@ -16,29 +17,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace {
-
-// Points the home trash at another file system for as long as it lives.
-class HomeElsewhere {
-public:
-  explicit HomeElsewhere(const std::string& dataHome) {
-    if (const char* was = std::getenv("XDG_DATA_HOME"))
-      was_ = was;
-    ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-  }
-  ~HomeElsewhere() {
-    if (was_)
-      ::setenv("XDG_DATA_HOME", was_->c_str(), 1);
-    else
-      ::unsetenv("XDG_DATA_HOME");
-  }
-
-private:
-  std::optional<std::string> was_;
-};
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -50,7 +31,7 @@ TEST(TopTrash, OnlyASharedTrashWithTheStickyBitAndOnlyTheUsersOwnFoldersTakeFile
   LoopMount fs(tmp.Root(), "ext4", "16M");
   if (!fs.Mounted())
     GTEST_SKIP() << "needs root, a private mount namespace and mkfs.ext4";
-  const HomeElsewhere home(tmp.Dir("daten"));
+  const DataHome home(tmp.Dir("daten"));
   const std::string top = fs.Dir(), uid = std::to_string(::geteuid());
   const std::string shared = top + ".Trash", own = top + ".Trash-" + uid;
   const std::string sharedPart = shared + "/" + uid + "/", ownPart = own + "/";
