@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry sequence: the four long-lived windows in their order, then the
 // event loop until the main window closes.
 #pragma once

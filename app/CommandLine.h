@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: folders to search at once, a saved result to open, or a request for
 // help or the version.
 #pragma once

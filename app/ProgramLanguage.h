@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language the program speaks: German where the desktop asks for German, English
 // everywhere else. The texts are written in German; English comes from a translation.
 #pragma once

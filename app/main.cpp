@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tavinor: finds duplicate files.
 #include "app/Application.h"
 #include "app/CommandLine.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, qtArgv.data());
   QApplication::setApplicationName(QStringLiteral("Tavinor"));
   QApplication::setOrganizationName(QStringLiteral("Orv"));
-  QApplication::setDesktopFileName(QStringLiteral("tavinor"));
+  QApplication::setDesktopFileName(QStringLiteral(TAVINOR_DESKTOP_ID));
   TApplication tavinor(language);
   return tavinor.Run(line.folders, line.open);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder of many duplicate groups of two small files, for the benchmarks that work on a
 // large result list.
 #pragma once

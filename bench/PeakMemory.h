@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The most memory the benchmark process has held so far, for the benchmarks' reports.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counts the system calls of this process by kind, threads started later included,
 // through the kernel's syscall trace points (perf events). Needs tracefs and the right
 // to read trace points (root, or perf_event_paranoid at most 1).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs tavinor-bench and the peer tools jdupes, fdupes, rdfind and rmlint on benchmark
 # trees, warm (after one untimed run) and cold (page cache of the tree evicted before each
 # run), and prints one table per case: median wall time, median CPU time (user + system)

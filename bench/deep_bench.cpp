@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Searches a folder tree that is one chain of folders N levels deep (100,000 by default),
 // with two identical files at the bottom and one more on every thousandth level; prints
 // what the search found, its time and the peak memory. The tree is made and removed with

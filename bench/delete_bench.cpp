@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deletes many copies through the main window's own command: makes a folder of N groups
 // of two files, searches it, ticks all but the first member of every group and deletes
 // the ticked files with the questions answered Yes. Prints the deletion's time and the

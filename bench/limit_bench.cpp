@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What this machine allows a duplicate search, as a yardstick for tavinor-bench: a plain
 // program that walks a tree with one statx per entry and reads only the bytes a byte-exact
 // search reading each file from its start must read, on N threads, with nothing else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fills the main window's result list with many duplicate groups and times what a user
 // waits for: the list shown after a search (all groups expanded), a sort by name from a
 // header click, and painting the visible rows. Runs on the offscreen platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the file-name filter of the options page "Suche": how long it takes to hold file
 // names against the patterns, per name and for all of them. Cases: no pattern, ten
 // ordinary ones, and 1,000 patterns of about 255 characters that are almost all stars

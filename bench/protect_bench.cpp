@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many protected folders, as the program meets them: a settings file with N of them (half
 // of them real folders, half gone), the start that reads it, a search, a protect and a lift
 // click on a row, the options page shown, and the end that stores them again. Prints the

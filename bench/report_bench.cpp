@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exports a report of many duplicate groups: builds a tree of N groups of two files and
 // writes the HTML report of it; prints the time and the peak memory. The tree's own
 // memory is printed before the export, so the report's share can be told apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and opening a large result as the program does it: makes a folder of N groups of
 // two files, searches it, ticks all but the first member of every group and saves the
 // result; then a new start of the program opens it, from the command to the list painted,

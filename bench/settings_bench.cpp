@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads and saves settings files of many values: N values in one key (4,000,000 by
 // default, about 100 MB, which is refused as too large to be settings) and, beside it,
 // the largest file still taken (just under 16 MB). Prints each load's time and result.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs share-bench on a Btrfs made for it in an image under /tmp, mounted in a mount
 # namespace of its own. Needs root and btrfs-progs.
 #   bench/share-bench.sh [GROUPS [COPIES [BYTES]]]   (default: 1000 groups of 1 + 10 copies of 1 MiB)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lets many copies share their storage through the main window's own command: makes, in a
 // folder on a file system with reflinks (Btrfs, XFS), G groups of one file and C copies
 // of it, each group with contents of its own; searches the folder, ticks all but the

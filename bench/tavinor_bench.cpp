@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real search engine without windows on the given folders and prints what it
 // found, the bytes it read and the wall time (and of it the walk's); with --list, every
 // group's paths, with --smaller-than, files below that size left out as the filter leaves

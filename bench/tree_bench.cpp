@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a flat tree of many file nodes with names and folders, sorts it by size and
 // removes every node; prints the time of each step and the peak memory. A sort by name,
 // as a header click does it, is timed on the side (not part of the total).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search as the program runs it: the main window, the progress window refreshed every
 // 50 ms and the list filled at the end, on the platform the environment gives (a desktop
 // with DISPLAY, else offscreen). Prints the wall time and what was found, to be set beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comparison of one size group: classes refined piece by piece.
 #include "engine/ContentComparer.h"
 

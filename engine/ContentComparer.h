@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decides which files of one size are identical, reading each file at most once.
 //
 // The files of a size group start as one class. A class is read piece by piece, all

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Safe access to recorded files.
 #include "engine/FileIdentity.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reaching a file that the walk recorded, and only that file. Its folder is opened
 // without following a symbolic link anywhere on the way and must still be the folder the
 // walk saw (device and inode); the file is then named relative to that folder, so that no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding folders that are copies, and walking a copy beside its counterpart.
 #include "engine/FolderCopies.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders whose whole contents are copies of each other: the same names, each file identical
 // byte for byte to its counterpart (members of one duplicate group, or one file under two
 // names), the same sub-folders and the same links. Found after the comparison from what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk's record of its folders.
 #include "engine/FolderIndex.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folders a walk went through and what it saw in each, kept so that folders whose whole
 // contents are copies can be found after the comparison without walking again.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links are never followed, other file systems are not entered, and a folder met twice
 // (overlapping roots, a bind mount) is walked once, so no file can be listed as its own
 // copy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk of a folder tree on more than one thread. Each walker goes down its part in
 // the order a single walk would; an idle one takes over the next sub-folder another has
 // not reached yet in the deepest folder it is in. What a walker finds ahead of its place is written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file pattern compiled for the linear match.
 #include "engine/Glob.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One file pattern made ready to be held against many names, in time linear in the name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A comparer of size groups.
 #include "engine/GroupComparer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One comparer of size groups with its own open files and buffers: the search runs one on
 // its own thread and, for a large search, a second one on the other core.
 #pragma once

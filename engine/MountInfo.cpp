@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mounts read from mountinfo text.
 #include "engine/MountInfo.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mounts as /proc/self/mountinfo lists them: which mount holds a path, which place in
 // its file system the path is (a bind mount shows a folder of a file system somewhere
 // else), and whether touching it may wait for a server. Read from the text alone: nothing

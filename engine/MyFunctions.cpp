@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text forms of sizes, counts, durations and time stamps; UTC file times to local time.
 #include "engine/MyFunctions.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text forms of sizes, counts, durations and time stamps, and the conversion of
 // file-system times into local time. Every figure the program shows goes through here.
 #pragma once

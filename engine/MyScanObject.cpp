@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search as a whole, and the engine's queries over the result tree.
 #include "engine/MyScanObject.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search engine: holds the roots of the next search, runs it phase by phase on the
 // result tree (walk, size grouping, comparison, gathering of unreadable files, removal
 // of size groups) and answers queries over the tree.

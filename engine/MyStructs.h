@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record and kind of every result-tree node, and the array of node references.
 #pragma once
 

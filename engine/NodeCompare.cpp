@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comparison rules of the result list's columns.
 #include "engine/NodeCompare.h"
 

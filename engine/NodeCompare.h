@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The order of two result rows by a column, shared by the list, the engine's sort by
 // size and the report.
 #pragma once

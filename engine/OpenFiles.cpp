@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bounded open files for the comparison.
 #include "engine/OpenFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bounded set of open files for the comparison: a size group may hold far more files
 // than the process may open at once, so files are reopened on demand and the least
 // recently used one is closed. A reopened file must still be the same file.

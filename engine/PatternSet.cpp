@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file patterns of a search: one RE2 automaton for the short ones, the rest one by one.
 #include "engine/PatternSet.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file patterns with wildcards of one search, compiled once and held against every
 // file name the walk meets.
 #pragma once

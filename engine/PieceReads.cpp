@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Batched piece reads: through io_uring, or shared with a helper thread.
 #include "engine/PieceReads.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a batch of pieces of open files. A batch of small pieces goes to the kernel in
 // one io_uring call, which on a cold disk also puts all its reads in flight at once; a
 // batch of large pieces is shared with a helper thread, since copying from the page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the search engine needs of the windows while it runs: the progress window
 // implements it, the benchmark and the tests give it a silent stand-in.
 #pragma once

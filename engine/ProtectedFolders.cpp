@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Protected folders and the check against them.
 #include "engine/ProtectedFolders.h"
 

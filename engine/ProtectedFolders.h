@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders whose files the user keeps out of every tick and delete: the list as the user
 // made it, and the question which of them holds a given folder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What earlier searches proved of files' contents. Within one search, files of one size
 // that ended in one class are identical and files in different classes differ; a later
 // search may take that over for a file only while its place and identity are exactly as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens, from a helper thread, files that the comparison will read soon and asks the
 // kernel to start reading them. On a cold cache this keeps many reads in flight instead
 // of waiting for one file after the other. The comparison takes the descriptor opened

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether files share blocks, asked through statfs and FIEMAP.
 #include "engine/ReflinkQuery.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether files share their blocks with other files: file systems with reflinks (Btrfs,
 // XFS, bcachefs) let separate files use the same blocks, each keeping its own name, owner,
 // permissions and times.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Proof of a saved result.
 #include "engine/ResultProof.h"
 

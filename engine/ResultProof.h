@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Proving a saved result before it is shown: every member must still be the very file
 // that was saved, unchanged, as the commands on the list take it to be.
 #pragma once

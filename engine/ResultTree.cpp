@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The node store: linked siblings for O(1) structure changes, row tables built on
 // demand for views, chunked storage so that millions of nodes never move in memory.
 #include "engine/ResultTree.h"

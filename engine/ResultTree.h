@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The node store behind the program's tree lists: every file, size group, duplicate
 // group and header of a search is a node here. Built for millions of nodes: structural
 // operations are O(1) (amortised), nodes live in fixed chunks that never move.

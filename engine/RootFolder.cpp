@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a named folder step by step.
 #include "engine/RootFolder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder the user named (a search root, a folder on the command line), found as the
 // kernel finds it, links followed, but one step at a time: a path of any length works,
 // the real path comes out, and a mount that may hang can be left untouched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A result as it is kept between runs: the duplicate groups in their order with their
 // members' records, and the figures of the search that found them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Content comparison of the size groups, the duplicate groups made from it, and the
 // closing phases that leave the tree in its final shape and mark shared blocks.
 #include "engine/ContentComparer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The last phase of a search with the option on: folders whose whole contents are copies,
 // listed above the file groups, which stay as they are.
 #include "engine/MyScanObject.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Size grouping: files whose size occurs more than once, in size groups of ascending
 // size; everything else leaves the tree unread.
 #include "engine/MyScanObject.h"

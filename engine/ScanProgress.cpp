@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Progress of a search: the refresh every 50 ms, pausing, and the start and end of a
 // search with the windows that go with them.
 #include "engine/MyScanObject.h"

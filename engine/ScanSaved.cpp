@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A result kept between runs: taken from the tree for saving, and shown again once proven.
 #include "engine/MyScanObject.h"
 #include "engine/NodeCompare.h"

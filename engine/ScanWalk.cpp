@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk: one top-level node per regular file under the roots, in the order the
 // walkers' sink hears them.
 #include "engine/MyScanObject.h"

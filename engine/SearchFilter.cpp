@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search filter and its matching.
 #include "engine/SearchFilter.h"
 

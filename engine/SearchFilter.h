@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a search leaves out: files by size, by name pattern and hidden names, folders by
 // their name or as one folder. With nothing set, nothing is left out.
 #pragma once

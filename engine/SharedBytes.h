@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An immutable byte string: file names and folders as the file system spells them.
 // Short texts (most file names) live inside the holder, longer ones (folders) are
 // shared by reference count, so a folder's path is stored once for all its files.

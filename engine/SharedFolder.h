@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder as the walk saw it: its path as the file system spells it, ending with '/',
 // and its identity (device and inode). One block per folder, shared by all the records
 // of the files in it; a record holds a pointer only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared layout of the size groups.
 #include "engine/SizeGroups.h"
 

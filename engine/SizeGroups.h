@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The size groups of one search, laid out for the comparison: every member's node and
 // record, group after group. Comparers on two threads take the groups in order, one at a
 // time, and leave each outcome here; the search applies the outcomes in group order, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading desktop entries and mimeapps.list files, and expanding Exec lines.
 #include "platform/DesktopApplications.h"
 

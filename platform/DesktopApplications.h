@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed desktop applications (freedesktop desktop entries and mimeapps.list):
 // which open a file type, which one is the default, and how their Exec lines start them.
 #pragma once

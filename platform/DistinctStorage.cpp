@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two copies or one storage seen twice.
 #include "platform/DistinctStorage.h"
 

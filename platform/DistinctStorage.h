@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether two listed names are two copies, each with storage of its own, or may be one file
 // seen by two ways in: an overlay and the folders it is made of, or a network or FUSE mount
 // that this machine serves itself (or whose server is unknown). Deleting one name of such a

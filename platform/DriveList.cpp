@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drive list: /proc/self/mountinfo read as the drives a search can cover.
 #include "platform/DriveList.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mounted file systems as drives: which ones a search can cover, of which drive type.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Failure lists as text.
 #include "platform/FailureReport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a command on many files could not do: the files, each with why, under a head text,
 // and what the command did do. Shown by the desktop (ShellDesktop::ShowFailures).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Removing and replacing found files.
 #include "platform/FileOperations.h"
 

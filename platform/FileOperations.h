@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Removing or replacing files that a search found, only while each is still the file the
 // search saw: deleted for good, moved to the trash, replaced by a hard link to a copy, or
 // made to share its storage with a copy.

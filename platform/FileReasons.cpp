@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why steps on found files failed, as codes.
 #include "platform/FileReasons.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a step on a found file, or the plan before it, refused: a code that the windows turn
 // into words. Logic decides on codes, never on texts.
 #pragma once

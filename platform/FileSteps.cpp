@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steps on found files through their checked folders.
 #include "platform/FileSteps.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small steps from which removing, trashing and replacing a found file are built. Each
 // works through the folder that was checked, never by path, and never over another entry:
 // a file is taken out of its name before anything irreversible happens to it, so that a

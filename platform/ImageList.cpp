@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture lists and their loading from the program's own resources.
 #include "platform/ImageList.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list of equally sized pictures addressed by index, standing in for the image lists
 // of toolbars, column headers and file icons.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shell routines on a freedesktop desktop: the file manager over D-Bus, the desktop's
 // default programs, and the program's own windows where the desktop has none.
 #include "platform/MyShell.h"

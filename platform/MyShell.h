@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's ways into the desktop: file existence, opening documents and folders,
 // the program choice, properties, file icons, message boxes and windows made on first
 // use. Paths are the file system's own bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process priority through setpriority and the ioprio_set system call.
 #include "platform/ProcessPriority.h"
 

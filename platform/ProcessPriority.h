@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lets a long search yield the processor and the disk to every other program.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programs started without QProcess, whose arguments pass through the locale's codec.
 #include "platform/ProgramStart.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting a desktop program on a file, the file's name handed over byte for byte.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Storage shared between identical files by the file system (reflinks): the kernel itself
 // compares two ranges and, where they are equal, lets both files use the same blocks. Each
 // file keeps its name, owner, permissions and times; a later write to one copies the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's text: the .reg format of the Windows registry editor.
 #include "platform/RegText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's text: the .reg format of the Windows registry editor (version 5, and
 // version 4 when read), a section per key and a line per value, with the registry's own
 // encoding of values and its rule for names. Text only: keeping keys and the file itself

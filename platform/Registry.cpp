@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registry store: keys in memory and the file they live in; the file's text is RegText's.
 #include "platform/Registry.h"
 

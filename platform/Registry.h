@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-user store that stands in for the Windows registry: typed values under keys, kept
 // in one text file in the form of a registry export, so that a user can read and edit it and
 // regedit could import it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decision which files may go and which copies stay.
 #include "platform/RemovalPlan.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which files of a command may go, and which copy stays for each: the one place that
 // decides it for deleting, the trash, hard links and shared storage, below the windows.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A saved result in a file of its own: an SQLite database that says it is Tavinor's
 // (application_id) and of which format (user_version). The tables are described in the
 // README ("Saved results"); names and folders are kept as the file system's bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HMAC-SHA-256 over what a result claims, with the user's own key.
 #include "platform/ResultSeal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A saved result's groups are proven copies only as long as nobody else wrote them: each
 // result is sealed with a key that only this user's Tavinor knows (kept beside the
 // settings, readable by the user alone), and a result whose seal does not match, made by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The item-model adapter of the node store.
 #include "platform/ResultTreeModel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows a ResultTree in a Qt item view. It stores no text: every cell's text, colour
 // and picture come from the program's callbacks, for visible rows only.
 #pragma once

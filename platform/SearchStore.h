@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What searches learned, kept between them in one SQLite file in the user's cache folder
 // (readable by the user alone: it holds file names). For each file compared: its folder
 // and name as bytes, its identity (device, inode, size, modification and change time) and

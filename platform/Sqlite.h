@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A thin hold on SQLite: a database and its prepared statements closed with their holders,
 // every failure thrown with SQLite's code, so that a caller's work is all or nothing.
 #pragma once

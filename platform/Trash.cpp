@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's trash, written by the program itself: a trash library that takes paths
 // would follow a folder swapped in after the check.
 #include "platform/Trash.h"

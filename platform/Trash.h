@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's trash, kept as the freedesktop.org trash specification says: the user's
 // home trash ($XDG_DATA_HOME/Trash) for files of its file system, else a trash at the top
 // of the file's own mount ($topdir/.Trash/$uid where the administrator prepared a sticky

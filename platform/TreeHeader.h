@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The column header of a tree list: each column's picture right of its title, and a
 // click anywhere on the header reported with the column hit (-1 right of the last one).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree list control: keeps the view's expansion in step with the tree's flags.
 #include "platform/TreeList.h"
 

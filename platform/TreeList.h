@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tree list control on a ResultTree: a QTreeView with the selection, focus and
 // expansion operations the program's windows use.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window manager hints through the X connection that Qt uses.
 #include "platform/WindowHints.h"
 

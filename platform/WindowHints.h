@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program tells the window manager about its windows beyond what Qt tells it.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that the source folders stay layers: a file includes from its own folder and from
 the folders below it, never from one that builds on it (LAYERS, lowest first). The tests of
 the engine and the platform (tests/<layer>/) keep to the same rule, so that their programs

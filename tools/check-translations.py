@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that every text the user can read has its English translation: takes the texts
 from the sources with lupdate (into a copy of translations/tavinor_en.ts, so the file in
 the repository stays as it is) and fails on a text without a finished translation, on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws Tavinor's pictures and writes them as PNG files.
 //
 //   draw-pictures OUTDIR [--preview PREVIEWDIR]
@@ -14,6 +15,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 #include <QPolygonF>
 #include <QRadialGradient>
 #include <QString>
@@ -469,6 +471,28 @@ void bigEquals(Big& b, QPointF c, qreal radius) {
   p.drawRoundedRect(QRectF(c.x() - w / 2, c.y() + gap / 2, w, h), h / 3, h / 3);
 }
 
+// The same drawing as vectors, for desktops that scale the icon to any size: drawn as at
+// 256 pixels, where every line has its full width.
+bool saveSvg(const QString& path, const std::function<void(Big&)>& draw) {
+  QSvgGenerator svg;
+  svg.setFileName(path);
+  svg.setSize(QSize(256, 256));
+  svg.setViewBox(QRect(0, 0, 256, 256));
+  svg.setTitle(QStringLiteral("Tavinor"));
+  svg.setDescription(QStringLiteral("Two identical pages under a magnifier"));
+  QPainter p;
+  if (!p.begin(&svg)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  p.setRenderHint(QPainter::Antialiasing);
+  Big b{p, 1.0};
+  draw(b);
+  p.end();
+  std::printf("wrote %s (scalable)\n", qPrintable(path));
+  return true;
+}
+
 QImage renderBig(int size, const std::function<void(Big&)>& draw) {
   QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
@@ -566,6 +590,7 @@ int main(int argc, char** argv) {
   // The desktop's icon theme takes the icon in these sizes as well (hicolor).
   for (const int size : {16, 24, 48, 64, 128})
     ok = ok && save(renderBig(size, drawAppIcon), dir + QStringLiteral("/tavinor-%1.png").arg(size));
+  ok = ok && saveSvg(dir + "/tavinor.svg", drawAppIcon);
   if (!ok)
     return 1;
 

@@ -1,5 +1,7 @@
 #!/bin/sh
-# Regenerates the PNG pictures in resources/ from tools/draw-pictures.cpp.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Regenerates the pictures in resources/ (PNG, and the icon also as SVG) from
+# tools/draw-pictures.cpp. Needs qt6-svg-dev besides what the build needs.
 # Usage: tools/draw-pictures.sh [--preview DIR]   (DIR gets enlarged copies to inspect)
 set -eu
 
@@ -9,7 +11,7 @@ bin=$(mktemp /tmp/draw-pictures.XXXXXX)
 trap 'rm -f "$bin"' EXIT
 
 # shellcheck disable=SC2046  # pkg-config output is meant to split into flags
-g++ -std=c++20 -O1 -Wall -Wextra -fPIC -o "$bin" "$here/draw-pictures.cpp" $(pkg-config --cflags --libs Qt6Gui)
+g++ -std=c++20 -O1 -Wall -Wextra -fPIC -o "$bin" "$here/draw-pictures.cpp" $(pkg-config --cflags --libs Qt6Gui Qt6Svg)
 
 if [ "${1:-}" = "--preview" ] && [ -n "${2:-}" ]; then
     mkdir -p "$2"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts Tavinor in a virtual X display with a window manager and saves a screenshot.
 #   tools/screenshot.sh OUT.png [SECONDS] [-- program arguments]
 # The program is taken from build/tavinor; TAVINOR_SCREENSHOT_WINDOW picks the window

@@ -1567,10 +1567,6 @@ Do you want to replace it?</translation>
 <context>
     <name>TVersionForm</name>
     <message>
-        <source>Tavinor sucht in den gewählten Ordnern nach Dateien mit gleichem Inhalt und zeigt sie nach Gruppen geordnet an. Während der Suche werden Dateien nur gelesen, nie verändert. Gelöscht wird ausschließlich, was Sie selbst ausgewählt und ausdrücklich bestätigt haben. Das Programm wird ohne jede Gewährleistung bereitgestellt; prüfen Sie vor dem Löschen, welche Kopie Sie behalten möchten.</source>
-        <translation>Tavinor searches the chosen folders for files with identical content and lists them in groups. During the search, files are only read, never changed. Nothing is deleted unless you have selected it yourself and explicitly confirmed it. The program comes without any warranty; before deleting, check which copy you want to keep.</translation>
-    </message>
-    <message>
         <source>Version</source>
         <translation>Version</translation>
     </message>
@@ -1579,12 +1575,64 @@ Do you want to replace it?</translation>
         <translation>Finds duplicate files on Linux desktops</translation>
     </message>
     <message>
-        <source>Stand: 15. Dezember 2026</source>
-        <translation>Release date: 15 December 2026</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Tavinor sucht in den gewählten Ordnern nach Dateien mit gleichem Inhalt und zeigt sie nach Gruppen geordnet an. Während der Suche werden Dateien nur gelesen, nie verändert. Gelöscht wird ausschließlich, was Sie selbst ausgewählt und ausdrücklich bestätigt haben. Tavinor ist freie Software: Sie dürfen es unter den Bedingungen der GNU General Public License, Version 3 oder (nach Ihrer Wahl) jeder späteren Version, weitergeben und verändern. Das Programm wird ohne jede Gewährleistung bereitgestellt; prüfen Sie vor dem Löschen, welche Kopie Sie behalten möchten.</source>
+        <translation>Tavinor searches the chosen folders for files with identical content and lists them in groups. During the search, files are only read, never changed. Nothing is deleted unless you have selected it yourself and explicitly confirmed it. Tavinor is free software: you may pass it on and change it under the terms of the GNU General Public License, version 3 or (at your option) any later version. The program comes without any warranty; before deleting, check which copy you want to keep.</translation>
+    </message>
+    <message>
+        <source>Januar</source>
+        <translation>January</translation>
+    </message>
+    <message>
+        <source>Februar</source>
+        <translation>February</translation>
+    </message>
+    <message>
+        <source>März</source>
+        <translation>March</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>April</translation>
+    </message>
+    <message>
+        <source>Mai</source>
+        <translation>May</translation>
+    </message>
+    <message>
+        <source>Juni</source>
+        <translation>June</translation>
+    </message>
+    <message>
+        <source>Juli</source>
+        <translation>July</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>August</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>September</translation>
+    </message>
+    <message>
+        <source>Oktober</source>
+        <translation>October</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>November</translation>
+    </message>
+    <message>
+        <source>Dezember</source>
+        <translation>December</translation>
+    </message>
+    <message>
+        <source>Stand: %1. %2 %3</source>
+        <translation>Release date: %1 %2 %3</translation>
     </message>
 </context>
 </TS>

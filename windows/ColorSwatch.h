@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A colour swatch: a filled rectangle that shows a colour of the options and sets it;
 // pressing any mouse button on it, or Space or Enter while it has the focus, asks to choose
 // a new colour.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress of a command on many files.
 #include "windows/CommandProgress.h"
 

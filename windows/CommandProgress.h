@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A command on many files that may run for seconds: a wait pointer at once; the windows keep
 // painting but take no input; after about a second a progress window counts the files and
 // offers "Abbrechen", which stops the command after the file at hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A failure list of any length: what was done, then the files that were not, grouped by
 // why, in a list that scrolls, with a button that copies it all as text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words for the reasons why a file step was refused, as the failure lists show them.
 #pragma once
 

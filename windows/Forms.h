@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's long-lived windows, created in this order at start-up and owned by the
 // application; windows reach each other through this record, not through globals.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Report head. The charset line is kept as designed; the byte-order mark that precedes
 // the lines in the file tells readers the real encoding. Several lines end in a blank on
 // purpose: the head is written byte for byte.

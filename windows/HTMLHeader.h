@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed head of every HTML report: doctype, title and style sheet, one item per line.
 #pragma once
 

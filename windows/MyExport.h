@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTML report: the result tree as an HTML 4.01 document in UTF-16 with byte-order
 // mark. The document is built as a list of lines and written in one piece.
 #pragma once

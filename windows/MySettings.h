@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings between runs: the options, the windows' places and the protected folders,
 // read from the per-user settings store when the main window is first shown, stored or
 // deleted when it closes. No window is touched here; the windows show what was read.

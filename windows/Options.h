@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's choices in the options dialog, apart from the dialog: commands read them here,
 // the settings store reads and writes them, and the dialog shows and edits them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options page's list of protected folders.
 #include "windows/ProtectedFoldersModel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protected folders as a list for the options page: one row per folder, in the list's
 // order, read straight from the list. A folder that is gone (a disk not plugged in) shows
 // greyed; that is asked only of the rows on screen, and never of a mount that may hang.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Result list behaviour.
 #include "windows/ResultListView.h"
 

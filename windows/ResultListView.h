@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the result list shows the result tree: cell texts by node kind, row colours from
 // the options' swatches, icons, the order of rows, header clicks, and what a double
 // click or Enter does. The list itself keeps no text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options page "Suche": what a search leaves out. It shows a record of search options
 // and keeps it up to date with every change the user makes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program choice, properties and failure list windows.
 #include "windows/ShellDialogs.h"
 

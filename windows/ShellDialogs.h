@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own "Öffnen mit" and "Eigenschaften" windows, for desktops whose file
 // manager offers neither.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One instance per form variable: created on first use, then hidden, shown modally or shown.
 #pragma once
 

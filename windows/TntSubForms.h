@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of every secondary window: the desktop's UI font, edit margins that follow
 // it, Escape closes (hides) the window, and a paint step that runs the window's layout.
 #pragma once

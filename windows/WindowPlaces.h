@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the user left the windows, as the settings store keeps it: each value only where
 // it was read, so that a value not read leaves its window as it is.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main window set-up, painting and closing.
 #include "windows/f_Main.h"
 

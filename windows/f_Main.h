@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the result list between the toolbars and the status bar, the single
 // search engine, and the close sequence that stops a search and keeps or drops settings.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands: menu bar, toolbar and context menu, their enabled state,
 // and the commands that act on the focused file.
 #include "windows/f_Main.h"

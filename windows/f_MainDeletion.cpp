@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands that delete ticked or focused files, move them to the trash,
 // replace them by hard links, or let them share their storage with a copy.
 #include "windows/f_Main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands that tick duplicates: by group, all but one per group, by
 // folder and by age. Ticks change no rows, so a repaint does instead of an update bracket,
 // whose model reset would cost the list its selection, focus and scroll position.

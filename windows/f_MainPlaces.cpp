@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window puts its windows where the settings say, and says where they are.
 #include "windows/f_Main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands that protect a folder's files from ticks and deletion, and
 // lift that protection again.
 #include "windows/f_Main.h"

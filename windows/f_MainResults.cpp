@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands that keep a result for another day and bring it back.
 #include "windows/f_Main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands that open further windows: the summary, the About window
 // and the report's save dialog.
 #include "windows/f_Main.h"

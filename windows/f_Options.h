@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog: shows the program's options and changes them as the user edits;
 // other windows read the options themselves, not this dialog's controls.
 #pragma once

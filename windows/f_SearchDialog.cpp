@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Search dialog.
 #include "windows/f_SearchDialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search dialog: drives or a folder to search; "OK" runs the search.
 #pragma once
 

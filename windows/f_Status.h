@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window of a search: elapsed time, percentage, the pair being compared,
 // and Pause, Stop and Schließen. It is the engine's progress display.
 #pragma once

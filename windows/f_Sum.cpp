@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Summary window.
 #include "windows/f_Sum.h"
 

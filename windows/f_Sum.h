@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The summary window: the figures of the last search and of the current result list.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // About window.
 #include "windows/f_Version.h"
 
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDate>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -16,8 +18,28 @@ const char* const Notice = QT_TRANSLATE_NOOP(
     "Tavinor sucht in den gewählten Ordnern nach Dateien mit gleichem Inhalt und zeigt sie "
     "nach Gruppen geordnet an. Während der Suche werden Dateien nur gelesen, nie verändert. "
     "Gelöscht wird ausschließlich, was Sie selbst ausgewählt und ausdrücklich bestätigt "
-    "haben. Das Programm wird ohne jede Gewährleistung bereitgestellt; prüfen Sie vor dem "
-    "Löschen, welche Kopie Sie behalten möchten.");
+    "haben. Tavinor ist freie Software: Sie dürfen es unter den Bedingungen der GNU General "
+    "Public License, Version 3 oder (nach Ihrer Wahl) jeder späteren Version, weitergeben "
+    "und verändern. Das Programm wird ohne jede Gewährleistung bereitgestellt; prüfen Sie "
+    "vor dem Löschen, welche Kopie Sie behalten möchten.");
+
+// By name in the program's language, whatever the system's locale says.
+const char* const Months[] = {
+    QT_TRANSLATE_NOOP("TVersionForm", "Januar"),   QT_TRANSLATE_NOOP("TVersionForm", "Februar"),
+    QT_TRANSLATE_NOOP("TVersionForm", "März"),     QT_TRANSLATE_NOOP("TVersionForm", "April"),
+    QT_TRANSLATE_NOOP("TVersionForm", "Mai"),      QT_TRANSLATE_NOOP("TVersionForm", "Juni"),
+    QT_TRANSLATE_NOOP("TVersionForm", "Juli"),     QT_TRANSLATE_NOOP("TVersionForm", "August"),
+    QT_TRANSLATE_NOOP("TVersionForm", "September"), QT_TRANSLATE_NOOP("TVersionForm", "Oktober"),
+    QT_TRANSLATE_NOOP("TVersionForm", "November"), QT_TRANSLATE_NOOP("TVersionForm", "Dezember")};
+
+// "Stand: 16. Dezember 2026": the release date.
+QString ReleaseLine() {
+  const QDate released = QDate::fromString(QStringLiteral(TAVINOR_RELEASE_DATE), Qt::ISODate);
+  return TVersionForm::tr("Stand: %1. %2 %3")
+      .arg(released.day())
+      .arg(TVersionForm::tr(Months[released.month() - 1]))
+      .arg(released.year());
+}
 }  // namespace
 
 TVersionForm::TVersionForm(QWidget* owner) : TTntSubForm(owner) {
@@ -33,7 +55,7 @@ TVersionForm::TVersionForm(QWidget* owner) : TTntSubForm(owner) {
   InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
   InfoLabel->setText(QStringLiteral("Tavinor v" TAVINOR_VERSION "\n") +
                      tr("Findet doppelte Dateien für Linux-Desktops") + u'\n' +
-                     tr("Stand: 15. Dezember 2026"));
+                     ReleaseLine());
   InfoLabel->move(70, 24);
   InfoLabel->adjustSize();
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: icon, name and version, and a short notice; as tall as its content.
 #pragma once
 

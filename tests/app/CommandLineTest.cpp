@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the command line: folders to search at start, help, the version, and wrong
 // arguments, which end the program with a message and no window.
 #include "../support/DeadMount.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the program's language: which one the desktop's settings pick, and that the
 // English texts are built into the program.
 #include "app/ProgramLanguage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and close sequence of the application.
 #include "app/Application.h"
 #include "platform/TreeList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk keeps the order of a recursive walk but neither recurses nor holds a folder
 // open per level: trees thousands of levels deep are walked whole, with few descriptors.
 #include "../support/FolderChain.h"

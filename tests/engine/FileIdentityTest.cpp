@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file is only ever the file the walk saw: one field of its state that differs makes it
 // another; replaced or rewritten while it is compared or before its group is made, read
 // short in the middle, or its piece's hash shared with another piece, it is no one's copy;

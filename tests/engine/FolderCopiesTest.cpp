@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders whose whole contents are copies, found from a real search: a table of trees.
 #include "SearchFixture.h"
 #include "engine/NodeCompare.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two threads share the walk; the list must not show how they shared it.
 #include "SearchFixture.h"
 

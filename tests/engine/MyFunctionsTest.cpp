@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the text forms of sizes, counts, durations and stamps and of the local-time conversion.
 #include "engine/MyFunctions.h"
 #include "engine/MyStructs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A batch read through io_uring gives what plain reads give, read for read: the bytes, how
 // many arrived, and whether the cache made it wait.
 #include "../support/TempTree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check against protected folders remembers its answers: a folder protected or freed
 // later changes the answer for the folders below it, also for those asked about before.
 #include "../support/TempTree.h"

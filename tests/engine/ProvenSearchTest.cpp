@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A search that takes over what an earlier one proved finds exactly what a full search
 // finds, whatever happened to the tree in between, and reads only what it must.
 #include "../support/FileChanges.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-ahead helper: what it hands over is the file asked for, a hint the comparison
 // overtook is dropped, nothing it opened is left open, and a FIFO put in a file's place
 // holds nothing up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Proving a saved result: one way in for each way a member can have changed since it was
 // saved, groups left with one member go, and the count of members that left is right.
 #include "../support/FileChanges.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The node store: order, structure changes, sorting, release of records, queries.
 #include "engine/MyScanObject.h"
 #include "engine/NodeCompare.h"

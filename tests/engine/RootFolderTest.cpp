@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a folder the user named, step by step: links followed to the real path, any
 // length, and no step taken onto a mount that may hang.
 #include "../support/FolderChain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A root given through a symbolic link is recorded by its real folder.
 #include "../support/TempTree.h"
 #include "engine/MyScanObject.h"

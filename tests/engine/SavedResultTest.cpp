@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A result taken from the tree and shown again in another run: the groups, ticks and figures
 // come back as the search left them, protection is that of the run that shows them, and a
 // proof that waits on a server is stopped with the list untouched.

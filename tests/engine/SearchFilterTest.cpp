@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of what a search leaves out: patterns, sizes, hidden names and excluded folders,
 // and that whatever is left out is never opened.
 #include "SearchFixture.h"

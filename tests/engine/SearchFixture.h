@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine tests' fixture: a search on real folders in a temporary tree, a display
 // that records what the engine shows and lets a test act between two pieces, and files
 // with chosen contents.

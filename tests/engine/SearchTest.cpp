@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search on real folders: walk, size grouping, comparison, the tree each phase leaves,
 // stopping, pausing and progress.
 #include "SearchFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comparison on two threads: a pause holds both comparers, a stop ends both at once,
 // and every thread of a search runs at the priority of the thread that started it.
 #include "SearchFixture.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the package made by build-package.sh on this machine, runs the program from it,
 # removes it again and checks that nothing of it is left. Needs root; leaves a Tavinor that
 # is installed already alone (exit 77: skipped).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two names are two copies only where their storages are proven apart: not through an overlay
 // and the folders it is made of, nor through a network or FUSE mount of this machine or of an
 // unknown server, nor through two mounts of one server.

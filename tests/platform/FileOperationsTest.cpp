@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file steps on their own, without a window or a search: a temporary tree, records made
 // from stat, and another program's change at each moment where one could get in between.
 #include "platform/FileOperations.h"

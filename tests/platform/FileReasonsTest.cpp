@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a step was refused, as the file and its folder tell it: the system's EPERM means
 // several things, and only the file's and the folder's flags say which.
 #include "platform/FileReasons.h"

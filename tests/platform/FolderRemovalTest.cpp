@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folder copies removed, linked and refused through the plan, without a window: each case
 // searches a small tree with the folder option on and then acts on the copy B of A.
 #include "../support/FileChanges.h"

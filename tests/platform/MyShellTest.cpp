@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the shell routines and the desktop-entry reading.
 #include "../support/FakeDesktop.h"
 #include "platform/MyShell.h"

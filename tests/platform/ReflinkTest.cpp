@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared storage on real file systems made for the test: Btrfs and XFS with reflinks, and
 // ext4 and tmpfs, which cannot share blocks, mounted in a private mount namespace. Needs
 // root and the mkfs programs; skipped otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The .reg text on its own: every kind of value written as a line reads back as the same
 // name, kind and bytes, and lines that are no value say why.
 #include "platform/RegText.h"

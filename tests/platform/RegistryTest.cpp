@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store: its .reg text both ways, damaged files, and saving that never leaves a
 // half-written file behind.
 #include "../support/FileSizeLimit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan that decides which ticked files may go, without a window: for each case a small
 // tree is searched, files are ticked and changed behind the program's back, and the plan
 // names the copy that stays, or refuses with its reason and leaves the file.

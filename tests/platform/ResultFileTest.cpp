@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saved results on disk: every field back as it was written, files that are no such result
 // refused whole, and a save that fails leaves no half file and an older result whole.
 #include "../support/FileSizeLimit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The item-model adapter: empty while the tree is being rebuilt, one reset at the end,
 // consistent signals for changes outside the bracket.
 #include "platform/ResultTreeModel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store of what searches learned: what one search keeps, the next one takes over, and a
 // store that cannot be read whole is never used in part.
 #include "../support/LoopMount.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trash at the top of another file system: a shared .Trash only with the sticky bit,
 // and no trash folder that another user owns. On an ext4 file system made for the test
 // (a trash in memory is never used); needs root, skipped otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree list's check boxes, as painted: their edge stands out from the row on a light
 // and on a dark palette, ticked or not, selected or not.
 #include "platform/TreeList.h"

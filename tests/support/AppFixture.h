@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A test with the program's windows as a user has them after start-up: the main window
 // shown, message boxes answered by a test desktop, and a temporary folder to search.
 #pragma once

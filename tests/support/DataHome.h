@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Points $XDG_DATA_HOME, and with it the home trash, at a folder of the test for as long
 // as it lives.
 #pragma once

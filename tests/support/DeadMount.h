@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file system whose server never answers: a FUSE mount that nobody serves, in a private
 // mount namespace of the test's process (root only; Mounted() is false otherwise). Anything
 // that touches it waits until the connection is cut. A watchdog cuts it after a time, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry point of the engine's tests: QtCore only, as the engine itself.
 #include <gtest/gtest.h>
 #include <QCoreApplication>

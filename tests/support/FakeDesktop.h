@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A desktop for tests: records what the program asks of it and answers message boxes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What other programs do to a file behind the program's back, for tests.
 #pragma once
 

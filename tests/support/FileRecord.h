@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A record of a file made as the walk makes it, for tests that call the file steps
 // directly.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full disk for tests: while one of these lives, this process writes no file beyond a
 // size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A chain of folders of one name, each inside the one before, with two equal files at the
 // bottom; made and removed relative to the folder above or below, since its paths may be
 // longer than the kernel takes whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file system of its own for a test: Btrfs, XFS with reflinks or ext4 in an image file on
 // a loop device, or a tmpfs, mounted in a private mount namespace of the test's process
 // (each test runs in a process of its own) until the end of the test. Needs root and the

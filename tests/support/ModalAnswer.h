@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers a modal dialog that a command opens and waits in. The answer must come from
 // within the dialog's own event loop: given while the dialog is being shown, before its
 // loop runs, it would close the dialog and leave the loop waiting for ever.

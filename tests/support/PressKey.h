@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key presses that reach a window's shortcuts: those work only in the active window, which
 // a test has to make active itself (after a modal dialog, focus may stay elsewhere).
 #pragma once

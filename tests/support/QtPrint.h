@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readable test output for Qt's strings: a failed comparison shows the text, not bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves a settings store over and over, each time with other values, until it is killed: the
 // store test kills it at random moments and checks that the file is whole every time.
 // Usage: store_writer FILE. Prints one line once the first save is done.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry point: a QApplication on the offscreen platform, settings and cache in test
 // mode.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real input through the XTest extension.
 #include "XInput.h"
 

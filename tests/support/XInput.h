@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real input for user-level tests: pointer and keyboard events made by the X server itself
 // (the XTest extension), so they reach windows the way a user's do: through the window
 // manager, to whatever window lies under the pointer or holds the focus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on a screen of higher density (TAVINOR_TEST_SCALE, set per run: 1.5 and 2), read
 // off the screen: marks over a row's picture stay on it, the pictures are drawn for the
 // density, not enlarged from their small size, and every window fits the screen.

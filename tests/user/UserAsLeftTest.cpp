@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program keeps what the user left: a maximised window stays maximised through a
 // search, names show as they are on disk, and the search dialog's folder is the folder
 // the user picked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command of the main window reached the way a user reaches it: menu bar, toolbar,
 // context menu, shortcut, double click and Enter. The desktop (the file manager, default
 // programs, the browser) is a recording stand-in; message boxes are real.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ticking copies through the context menu and deleting them through the toolbar, the
 // question answered with a click: the files go, and the list keeps the user's place (the
 // selected row, the focus and the scroll position) for the rows that are still there.

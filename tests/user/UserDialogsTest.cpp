@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog and the report's save dialog, worked by real input.
 #include "../support/TempTree.h"
 #include "UserSession.h"

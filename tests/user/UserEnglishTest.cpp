@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on a desktop set to English (run with LANG=en_US.UTF-8 and no LANGUAGE): the
 // user searches, ticks and deletes through English menus and questions, and reads an
 // English summary whose figures follow the English locale.

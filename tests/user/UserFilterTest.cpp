@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting from where the user is and leaving out what the user does not care about: a
 // folder handed over on the command line, and a filter set on the options page.
 #include "../support/TempTree.h"

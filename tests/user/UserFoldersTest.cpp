@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole folders that are copies, as a user cleans them up: the option on the page "Suche",
 // a search, the copy's row ticked with the mouse, deleted from the toolbar, the summary.
 #include "../support/TempTree.h"

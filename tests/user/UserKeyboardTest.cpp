@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program without a mouse: a search, the progress window, ticking and deleting, the
 // menu bar and the colours, each reached with keys only.
 #include "../support/TempTree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user sees, read off the screen: the toolbar's captions, the colours of the rows
 // as painted for each kind on a light and on a dark palette, and no focus band over the
 // current row.

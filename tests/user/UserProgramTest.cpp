@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program itself, started as a user starts it: every one of its threads runs at the
 // idle priority, also those that Qt starts before the first window exists.
 #include "../support/XInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window steered by real input: closing it during a long search (Escape,
 // the close box) is a stop that keeps the program and the groups found so far, and a
 // minimised progress window comes back with the next search.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder protected from the context menu: its copies show the lock, no tick reaches
 // them, the toolbar's delete leaves them, and the options page lists the folder.
 #include "../support/TempTree.h"

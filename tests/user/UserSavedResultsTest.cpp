@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A result kept for another day: searched, ticked with a click, saved through the file
 // dialog, the program ended; started again, opened through the dialog, the tick is back,
 // a file changed meanwhile is gone with one line saying so, and deleting works on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A user's first search, by real input: Ctrl+S, the folder page, the folder picked in the
 // folder tree with the keyboard, OK; then the groups, the status bar and the progress
 // window's last figures as shown, and the program ended with Alt+F4.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A user-level test session: the real program runs its own event loop on the test's main
 // thread, exactly as main() runs it, while a script on a second thread works it only
 // through real input (XInput) and looks at it between steps. Nothing the user does is

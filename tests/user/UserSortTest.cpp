@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sorting the result list by real clicks on its header: the members of a group follow the
 // clicked column, each click reverses the direction, the arrow moves to the clicked column,
 // and a column dragged to another place still sorts by its own contents.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gentler ways to get space back, as a user takes them: copies replaced by hard links
 // from the context menu, copies sharing their storage chosen from the Datei menu, and the
 // trash chosen in the options before deleting.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on a virtual screen of its own with the openbox window manager, as on a
 # user's desktop: user-level tests need focus, window states and title bar buttons.
 # Each run has a display of its own, so tests may run side by side.

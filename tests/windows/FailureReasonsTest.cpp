@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a copy could not be deleted, moved to the trash or replaced by a link: each refusal
 // of the system has its German reason in the failure lists, and the copy stays as it was.
 // The settings need root (file attributes, mounts, another user's view of the files).

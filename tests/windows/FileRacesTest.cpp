@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another program acts in the last moment before each step of deleting, trashing and
 // linking (an editor saving over a copy, a folder swapped for a link): the program's own
 // steps still touch only the checked files, and nothing the user did not tick is lost.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window after a search: command state, status bar, cell texts, colours,
 // sorting by header clicks, and opening files.
 #include "../support/AppFixture.h"

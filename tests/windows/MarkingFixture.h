@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The marking and deleting tests' fixture: a search of real files with three copies of one
 // content and two of another, message boxes answered from a script, and ways to change
 // files behind the program's back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ticking duplicates and deleting files from the main window, on real files of a search.
 #include "MarkingFixture.h"
 #include "engine/NodeCompare.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog: designed defaults, the colour chooser on the swatches, the summary
 // list's context menu, and closing by button and Escape.
 #include "../support/AppFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window during a real search: Pause, Stop, closing, the main window and
 // the application title.
 #include "../support/TempTree.h"

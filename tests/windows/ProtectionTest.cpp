@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Protected folders: their files cannot be ticked by any command or by their check box,
 // neither delete command removes them, and a folder is known by its identity, whatever
 // path leads to it.

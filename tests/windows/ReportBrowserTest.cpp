@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exported report as a real browser shows it: headless Chromium opens the file and the
 // test reads back what it parsed and laid out, not the file's text. With
 // TAVINOR_SCREENSHOTS=folder the page as Chromium renders it is saved as a picture.

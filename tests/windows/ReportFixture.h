@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report tests' fixture: the main window with a result tree built by hand, so that
 // groups of any kind, unreadable files included, can be laid out exactly.
 #pragma once

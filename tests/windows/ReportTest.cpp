@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTML report: its lines for the options that change it, the file's bytes, the
 // export command's dialog and messages.
 #include "../support/ModalAnswer.h"

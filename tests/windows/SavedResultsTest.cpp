@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Results saved and opened from the main window: the list comes back with its ticks and
 // figures and the commands work on it; changed files are counted in one line; a file that
 // is no such result, or a save that fails, is named in a message and the list stays.

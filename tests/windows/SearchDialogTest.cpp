@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search dialog and the mount table behind its drive list, driven through the real
 // widgets with made-up mount tables.
 #include "../support/DeadMount.h"

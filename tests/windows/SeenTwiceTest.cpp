@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One file seen two ways (an overlay searched together with its lower folder, a FUSE mount
 // that passes a local folder through) is no copy of itself: deleting either name asks the
 // question about last copies, and the list says why. A copy of its own elsewhere is one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings that survive a restart: each test starts the program, changes what a user
 // changes, ends the run as the user does (closing the main window), and starts again.
 #include "../support/DeadMount.h"

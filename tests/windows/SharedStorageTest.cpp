@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letting ticked copies share their storage with a copy that stays, on a Btrfs made for the
 // test: the files stay as they are to the user, only their blocks are shared, and only
 // while both are the files the search found.

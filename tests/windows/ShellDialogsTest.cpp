@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own dialogs where the desktop offers no program choice or properties
 // window.
 #include "windows/ShellDialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of the secondary windows: the order of its set-up steps, the desktop's font,
 // and Escape.
 #include "windows/TntSubForms.h"

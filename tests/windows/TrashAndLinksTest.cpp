@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving copies to the desktop's trash instead of deleting them, and replacing copies by
 // hard links to a copy that stays, on real files.
 #include "MarkingFixture.h"

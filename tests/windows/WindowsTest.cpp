@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The summary and About windows after real searches, and the lazy creation behind them.
 #include "../support/TempTree.h"
 #include "app/Application.h"
