@@ -25,12 +25,19 @@ const char* const Notice = QT_TRANSLATE_NOOP(
 
 // By name in the program's language, whatever the system's locale says.
 const char* const Months[] = {
-    QT_TRANSLATE_NOOP("TVersionForm", "Januar"),   QT_TRANSLATE_NOOP("TVersionForm", "Februar"),
-    QT_TRANSLATE_NOOP("TVersionForm", "März"),     QT_TRANSLATE_NOOP("TVersionForm", "April"),
-    QT_TRANSLATE_NOOP("TVersionForm", "Mai"),      QT_TRANSLATE_NOOP("TVersionForm", "Juni"),
-    QT_TRANSLATE_NOOP("TVersionForm", "Juli"),     QT_TRANSLATE_NOOP("TVersionForm", "August"),
-    QT_TRANSLATE_NOOP("TVersionForm", "September"), QT_TRANSLATE_NOOP("TVersionForm", "Oktober"),
-    QT_TRANSLATE_NOOP("TVersionForm", "November"), QT_TRANSLATE_NOOP("TVersionForm", "Dezember")};
+    QT_TRANSLATE_NOOP("TVersionForm", "Januar"),
+    QT_TRANSLATE_NOOP("TVersionForm", "Februar"),
+    QT_TRANSLATE_NOOP("TVersionForm", "März"),
+    QT_TRANSLATE_NOOP("TVersionForm", "April"),
+    QT_TRANSLATE_NOOP("TVersionForm", "Mai"),
+    QT_TRANSLATE_NOOP("TVersionForm", "Juni"),
+    QT_TRANSLATE_NOOP("TVersionForm", "Juli"),
+    QT_TRANSLATE_NOOP("TVersionForm", "August"),
+    QT_TRANSLATE_NOOP("TVersionForm", "September"),
+    QT_TRANSLATE_NOOP("TVersionForm", "Oktober"),
+    QT_TRANSLATE_NOOP("TVersionForm", "November"),
+    QT_TRANSLATE_NOOP("TVersionForm", "Dezember"),
+};
 
 // "Stand: 16. Dezember 2026": the release date.
 QString ReleaseLine() {

@@ -8,8 +8,8 @@
 #include "../support/FileRecord.h"
 #include "../support/TempTree.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -38,7 +38,6 @@ struct Race {
 
 class FileRaces : public ::testing::TestWithParam<Race> {
 protected:
-
   // Runs the command on b/copy.txt (kept: a/kept.txt), with the change at its moment.
   Refusal Run(const Race& race) {
     SetFileStepHook([&, done = false](FileStep step, const Fi& file) mutable {
@@ -143,8 +142,8 @@ TEST_P(FileRaces, TheFileFoundGoesAndNoOtherEver) {
 const Race Races[] = {
     {"DeleteUnchanged", Command::Delete, FileStep::TakeOut, Change::None, FileReason::None,
      nullptr},
-    {"DeleteReplacedBeforeTakingOut", Command::Delete, FileStep::TakeOut,
-     Change::ReplacedByAnother, FileReason::NotTheFileFound, "Entwurf"},
+    {"DeleteReplacedBeforeTakingOut", Command::Delete, FileStep::TakeOut, Change::ReplacedByAnother,
+     FileReason::NotTheFileFound, "Entwurf"},
     {"DeleteRewrittenBeforeTakingOut", Command::Delete, FileStep::TakeOut, Change::Rewritten,
      FileReason::ChangedSinceSearch, "Entwurf"},
     {"DeleteWrittenBeforeRemoving", Command::Delete, FileStep::Unlink, Change::WrittenWhileOpen,

@@ -7,9 +7,9 @@
 #include "../support/TempTree.h"
 #include "platform/FileSteps.h"
 
-#include <gtest/gtest.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <functional>
