@@ -218,6 +218,10 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
+  // A main window without the program around it (a test, a benchmark) has no options to
+  // read the settings into, and leaves the user's settings alone.
+  if (!forms_.Settings)
+    return;
   WindowPlaces places;
   LoadSettings(*forms_.Settings, places, protected_);
   if (forms_.OptionsForm)
@@ -314,6 +318,8 @@ bool TMainForm::FormCloseQuery() {
 }
 
 bool TMainForm::FormClose() {
+  if (!forms_.Settings)
+    return true;
   if (forms_.Settings->SaveSettings)
     return StoreSettings(*forms_.Settings, Places(), protected_);
   DeleteSettings();
