@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <functional>
@@ -175,6 +176,11 @@ TEST_F(UserCommands, WindowsOpenAndTheProgramEnds) {
     ASSERT_TRUE(
         s.WaitFor([&] { return main->VersionForm && main->VersionForm->isActiveWindow(); }));
     s.Shot(main->VersionForm.get(), "about.png");
+    // The release day, as the changelog and the metadata carry it, and the licence.
+    EXPECT_TRUE(s.Gui([&] { return main->VersionForm->InfoLabel->text(); })
+                    .endsWith(QStringLiteral("\nStand: 16. Dezember 2026")));
+    EXPECT_TRUE(s.Gui([&] { return main->VersionForm->CopyrightLabel->text(); })
+                    .contains(QStringLiteral("GNU General Public License, Version 3 oder")));
     s.Input().Key(XK_Escape);
     EXPECT_TRUE(s.WaitFor([&] { return !main->VersionForm->isVisible(); })) << "About";
     s.ClickToolButton("TVersionButton");
